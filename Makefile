@@ -1,0 +1,30 @@
+# Lumvo: build, run and test. `make run` and `make test` install what they need first.
+BUILD ?= build
+.PHONY: all deps build run test test-host test-page clean
+
+all: build
+
+deps:
+	@scripts/install-deps.sh
+
+build: deps
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake --build $(BUILD) -j2
+
+run: build
+	@scripts/run.sh
+
+test: build
+	@status=0; \
+	ctest --test-dir $(BUILD) --output-on-failure || status=1; \
+	npm test || status=1; \
+	exit $$status
+
+test-host: build
+	@ctest --test-dir $(BUILD) --output-on-failure
+
+test-page: build
+	@npm test
+
+clean:
+	rm -rf $(BUILD) ui/vendor

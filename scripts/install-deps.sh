@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Installs what building, running and testing Lumvo needs on Debian 12, when missing:
+# the Debian packages (as root, or through sudo) and the npm packages of the lockfile.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+PACKAGES=(
+  build-essential cmake pkg-config
+  libwebkit2gtk-4.1-dev libgtk-3-dev libbrotli-dev nlohmann-json3-dev libgtest-dev
+  xvfb xauth xdotool x11-utils imagemagick dbus-x11 at-spi2-core
+  fonts-noto-cjk desktop-file-utils shared-mime-info
+  nodejs npm chromium
+  qpdf poppler-utils unzip python3
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+# A newer Node.js installed outside Debian's packages serves as well.
+if command -v node >/dev/null && command -v npm >/dev/null; then
+  missing=("${missing[@]/nodejs}"); missing=("${missing[@]/npm}")
+  read -r -a missing <<< "${missing[*]}"
+fi
+
+if ((${#missing[@]})); then
+  SUDO=""
+  [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+  echo "Installing Debian packages: ${missing[*]}"
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+if [ ! -d node_modules/pdfjs-dist ] || [ ! -d node_modules/playwright-core ] || [ package-lock.json -nt node_modules/.package-lock.json ]; then
+  echo "Installing npm packages from the lockfile"
+  npm ci --no-audit --no-fund
+fi

@@ -1,0 +1,56 @@
+// Headless Chromium (Debian's package) driven by playwright-core, with the static server.
+// Usage in a test file:
+//   const ctx = await openBrowser();      // { browser, page, server, url(path), close() }
+//   await ctx.page.goto(ctx.url('/tests/support/blank.html'));
+//   const r = await ctx.page.evaluate(async () => { const m = await import('/ui/js/zip.js'); ... });
+import { chromium } from 'playwright-core';
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { startServer } from './server.mjs';
+
+export const CHROMIUM = process.env.CHROMIUM_PATH || '/usr/bin/chromium';
+
+const ARGS = [
+  '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+  '--disable-background-networking', '--disable-component-update', '--disable-sync',
+  '--disable-dev-shm-usage', '--font-render-hinting=none',
+];
+
+export async function launchChromium(extraArgs = []) {
+  const profile = mkdtempSync(join(tmpdir(), 'lumvo-chromium-'));
+  const context = await chromium.launchPersistentContext(profile, {
+    executablePath: CHROMIUM,
+    headless: true,
+    args: [...ARGS, ...extraArgs],
+    viewport: { width: 1240, height: 840 },
+  });
+  return {
+    context,
+    close: async () => {
+      await context.close().catch(() => {});
+      rmSync(profile, { recursive: true, force: true });
+    },
+  };
+}
+
+/** Starts the server and a browser with one page; collects console messages in `logs`. */
+export async function openBrowser({ mounts, args } = {}) {
+  const server = await startServer({ mounts });
+  const chrome = await launchChromium(args);
+  const page = chrome.context.pages()[0] || (await chrome.context.newPage());
+  const logs = [];
+  page.on('console', (m) => logs.push({ type: m.type(), text: m.text() }));
+  page.on('pageerror', (e) => logs.push({ type: 'pageerror', text: String(e) }));
+  return {
+    browser: chrome.context,
+    page,
+    server,
+    logs,
+    url: (p) => server.url + p,
+    close: async () => {
+      await chrome.close();
+      await server.close();
+    },
+  };
+}

@@ -1,0 +1,116 @@
+// Writes ZIP archives whose entries are stored unchanged (method 0), with UTF-8 names,
+// for the "all pages as PNG" export. Input the format cannot describe is refused.
+import { crc32 } from './crc32.js';
+
+const MAX_ENTRIES = 0xffff;
+const MAX_NAME_BYTES = 0xffff;
+const FOUR_GIB = 2 ** 32;
+const LOCAL_HEADER = 30;
+const CENTRAL_HEADER = 46;
+const END_RECORD = 22;
+const UTF8_FLAG = 0x0800;
+const VERSION = 20;
+
+/** DOS time and date fields of a local clock reading; years outside 1980-2107 are refused. */
+export function dosDateTime(now) {
+  const year = now.getFullYear();
+  if (!(year >= 1980 && year <= 2107)) {
+    throw new Error(`系统时钟年份 ${year} 超出 ZIP 可记录的 1980-2107 年范围`);
+  }
+  const time = ((now.getHours() << 11) | (now.getMinutes() << 5) | (now.getSeconds() >> 1)) & 0xffff;
+  const date = (((year - 1980) << 9) | ((now.getMonth() + 1) << 5) | now.getDate()) & 0xffff;
+  return { time, date };
+}
+
+/** Checks the entry list against the format's limits before anything is written. */
+function checkLimits(names, entries) {
+  if (entries.length > MAX_ENTRIES) {
+    throw new Error(`ZIP 条目过多：${entries.length} 个，最多 ${MAX_ENTRIES} 个`);
+  }
+  let total = 0;
+  entries.forEach((e, i) => {
+    if (names[i].length > MAX_NAME_BYTES) throw new Error(`ZIP 条目名称过长：${e.name.slice(0, 40)}…`);
+    if (e.bytes.length >= FOUR_GIB) throw new Error(`ZIP 条目过大（须小于 4 GiB）：${e.name}`);
+    total += LOCAL_HEADER + CENTRAL_HEADER + 2 * names[i].length + e.bytes.length;
+  });
+  if (total + END_RECORD >= FOUR_GIB) throw new Error('ZIP 压缩包过大（须小于 4 GiB）');
+}
+
+function localHeader(name, crc, size, time, date) {
+  const h = new Uint8Array(LOCAL_HEADER + name.length);
+  const v = new DataView(h.buffer);
+  v.setUint32(0, 0x04034b50, true);
+  v.setUint16(4, VERSION, true);
+  v.setUint16(6, UTF8_FLAG, true);
+  v.setUint16(8, 0, true);
+  v.setUint16(10, time, true);
+  v.setUint16(12, date, true);
+  v.setUint32(14, crc, true);
+  v.setUint32(18, size, true);
+  v.setUint32(22, size, true);
+  v.setUint16(26, name.length, true);
+  v.setUint16(28, 0, true);
+  h.set(name, LOCAL_HEADER);
+  return h;
+}
+
+function centralHeader(name, crc, size, time, date, localOffset) {
+  const h = new Uint8Array(CENTRAL_HEADER + name.length);
+  const v = new DataView(h.buffer);
+  v.setUint32(0, 0x02014b50, true);
+  v.setUint16(4, VERSION, true);
+  v.setUint16(6, VERSION, true);
+  v.setUint16(8, UTF8_FLAG, true);
+  v.setUint16(10, 0, true);
+  v.setUint16(12, time, true);
+  v.setUint16(14, date, true);
+  v.setUint32(16, crc, true);
+  v.setUint32(20, size, true);
+  v.setUint32(24, size, true);
+  v.setUint16(28, name.length, true);
+  // extra length, comment length, disk, internal and external attributes stay 0
+  v.setUint32(42, localOffset, true);
+  h.set(name, CENTRAL_HEADER);
+  return h;
+}
+
+function endRecord(count, cdSize, cdOffset) {
+  const h = new Uint8Array(END_RECORD);
+  const v = new DataView(h.buffer);
+  v.setUint32(0, 0x06054b50, true);
+  v.setUint16(8, count, true);
+  v.setUint16(10, count, true);
+  v.setUint32(12, cdSize, true);
+  v.setUint32(16, cdOffset, true);
+  return h;
+}
+
+/**
+ * The archive's pieces in file order: local headers with their contents, the central
+ * directory and the end record. Entries: [{ name, bytes }]; `now` is the clock reading
+ * that every entry carries.
+ */
+export function zipPieces(entries, now = new Date()) {
+  const encoder = new TextEncoder();
+  const names = entries.map((e) => encoder.encode(e.name));
+  checkLimits(names, entries);
+  const { time, date } = dosDateTime(now);
+  const pieces = [];
+  const central = [];
+  let offset = 0;
+  entries.forEach((e, i) => {
+    const crc = crc32(e.bytes);
+    const size = e.bytes.length;
+    pieces.push(localHeader(names[i], crc, size, time, date), e.bytes);
+    central.push(centralHeader(names[i], crc, size, time, date, offset));
+    offset += LOCAL_HEADER + names[i].length + size;
+  });
+  const cdSize = central.reduce((n, h) => n + h.length, 0);
+  pieces.push(...central, endRecord(entries.length, cdSize, offset));
+  return pieces;
+}
+
+/** The archive as a Blob of type "application/zip". */
+export function buildZipBlob(entries, now = new Date()) {
+  return new Blob(zipPieces(entries, now), { type: 'application/zip' });
+}

@@ -1,0 +1,34 @@
+// Chromium set-up shared by the OFD engine's browser tests: the test page with the engine
+// loaded as window.ofd / window.zip, and fixtures served from memory under /fx/.
+import { existsSync } from 'node:fs';
+import { join } from 'node:path';
+import { openBrowser, TEST_PAGE } from '../support/browser.mjs';
+import { uiDir } from '../support/paths.mjs';
+
+// Until the font loader lands, the engine runs against a loader that registers nothing.
+const FONTS_STUB = `export async function loadFonts() {}
+export const rebuildSfnt = (b) => b, patchCmap = (b) => b.slice(), buildFontCSS = () => '';
+export function activateDocumentFonts() {} export function releaseDocumentFonts() {}`;
+
+/** Opens Chromium on the test page with the engine imported; serve(name, bytes) → URL path. */
+export async function openOfdBrowser() {
+  const mounts = {};
+  if (!existsSync(join(uiDir, 'js', 'ofd', 'fonts.js'))) {
+    mounts['/ui/js/ofd/fonts.js'] = { body: FONTS_STUB, type: 'text/javascript' };
+  }
+  const ctx = await openBrowser({ mounts });
+  await ctx.page.goto(ctx.url(TEST_PAGE));
+  await ctx.page.evaluate(async () => {
+    window.ofd = await import('/ui/js/ofd.js');
+    window.zip = await import('/ui/js/zip.js');
+    window.bytesOf = async (url) => new Uint8Array(await (await fetch(url)).arrayBuffer());
+    window.openDoc = async (url) => window.ofd.parseOfd(await window.bytesOf(url));
+    window.failure = async (p) => { try { await p; return null; } catch (e) { return String(e?.message ?? e); } };
+  });
+  let n = 0;
+  ctx.serve = (bytes, name = `f${n++}.ofd`) => {
+    ctx.server.mounts[`/fx/${name}`] = { body: Buffer.from(bytes), type: 'application/octet-stream' };
+    return `/fx/${name}`;
+  };
+  return ctx;
+}

@@ -1,0 +1,9 @@
+// The OFD engine: parsing packages into Documents and drawing their pages as SVG.
+
+export { parseOfd } from './ofd/parser.js';
+export { renderPage, MM2PX } from './ofd/render.js';
+export { parseDelta } from './ofd/text.js';
+export { abbrToPathD } from './ofd/path.js';
+export { parseXml, first, collect, deepText, attr, num, nums, parseBox, dirOf, resolvePath } from './ofd/xml.js';
+export { loadFonts, rebuildSfnt, patchCmap, buildFontCSS } from './ofd/fonts.js';
+export { activateDocument, releaseDocument } from './ofd/lifecycle.js';

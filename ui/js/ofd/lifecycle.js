@@ -1,0 +1,15 @@
+// A Document's hold on the page: its registered font faces and image object URLs.
+
+import { activateDocumentFonts, releaseDocumentFonts } from './fonts.js';
+import { releaseImages } from './images.js';
+
+/** Makes the Document's font faces the ones the page draws with. */
+export function activateDocument(doc) {
+  return activateDocumentFonts(doc);
+}
+
+/** Releases everything a dropped Document holds: image object URLs and font faces. */
+export function releaseDocument(doc) {
+  releaseImages(doc);
+  return releaseDocumentFonts(doc);
+}

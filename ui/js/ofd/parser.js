@@ -1,0 +1,108 @@
+// Turns the bytes of an OFD package into a Document: entry file, document root, page
+// size, resources, page list and outline; the embedded fonts are loaded last.
+
+import { openZip } from '../zip.js';
+import { loadFonts } from './fonts.js';
+import { parseOutline } from './outline.js';
+import { attr, collect, deepText, dirOf, first, parseBox, parseXml, resolvePath } from './xml.js';
+
+const DEFAULT_ROOT = 'Doc_0/Document.xml';
+
+function readDocInfo(body) {
+  const info = first(body, 'DocInfo');
+  const text = (name) => deepText(first(info, name));
+  return { author: text('Author'), creator: text('Creator'), date: text('CreationDate'), title: text('Title'), subject: text('Subject') };
+}
+
+/** Page size in millimetres from a PhysicalBox text: zero sides fall back to A4. */
+export function pageSizeOf(boxText, fallback = { w: 210, h: 297 }) {
+  const box = parseBox(boxText);
+  if (!box) return { w: fallback.w, h: fallback.h };
+  return { w: box.w || fallback.w, h: box.h || fallback.h };
+}
+
+/** Reads one resource file; yields { root, base } or undefined when it is missing or empty. */
+export async function readResFile(zip, path) {
+  const text = await zip.text(path);
+  if (!text) return undefined;
+  const root = parseXml(text).documentElement;
+  return { root, base: resolvePath(dirOf(path), attr(root, 'BaseLoc') || '') };
+}
+
+function addMedia(res, images) {
+  for (const m of collect(res.root, 'MultiMedia')) {
+    const file = first(m, 'MediaFile');
+    if (file) images.set(attr(m, 'ID'), resolvePath(res.base, deepText(file)));
+  }
+}
+
+function addFonts(res, fonts) {
+  for (const f of collect(res.root, 'Font')) {
+    const id = attr(f, 'ID');
+    const fileEl = first(f, 'FontFile');
+    const file = fileEl ? resolvePath(res.base, deepText(fileEl)) : undefined;
+    fonts.set(id, { id, name: attr(f, 'FontName') || '', file: file || undefined, family: `ofd-f${id}`, embedded: false });
+  }
+}
+
+function readPages(root, rootDir) {
+  const pages = [];
+  const pageIndex = new Map();
+  for (const p of collect(first(root, 'Pages'), 'Page')) {
+    const loc = attr(p, 'BaseLoc');
+    if (!loc) continue;
+    pageIndex.set(attr(p, 'ID'), pages.length);
+    pages.push({ id: attr(p, 'ID'), path: resolvePath(rootDir, loc) });
+  }
+  return { pages, pageIndex };
+}
+
+/** Opens an OFD package; yields its Document once its fonts are loaded or given up. */
+export async function parseOfd(buffer) {
+  const zip = await openZip(buffer);
+  const ofdText = await zip.text('OFD.xml');
+  if (!ofdText) throw new Error('缺少 OFD.xml，不是标准 OFD 文件');
+  const body = collect(parseXml(ofdText).documentElement, 'DocBody')[0];
+  if (!body) throw new Error('OFD.xml 中缺少 DocBody');
+  const docInfo = readDocInfo(body);
+
+  const rootPath = resolvePath('', deepText(first(body, 'DocRoot')) || DEFAULT_ROOT);
+  const rootText = await zip.text(rootPath);
+  if (!rootText) throw new Error(`缺少文档根对象：${rootPath}`);
+  const root = parseXml(rootText).documentElement;
+  const rootDir = dirOf(rootPath);
+  const common = first(root, 'CommonData');
+  const size = pageSizeOf(deepText(first(first(common, 'PageArea'), 'PhysicalBox')));
+
+  const fonts = new Map();
+  const images = new Map();
+  const publicRes = deepText(first(common, 'PublicRes'));
+  if (publicRes) {
+    const res = await readResFile(zip, resolvePath(rootDir, publicRes));
+    if (res) { addFonts(res, fonts); addMedia(res, images); }
+  }
+  const documentRes = deepText(first(common, 'DocumentRes'));
+  if (documentRes) {
+    const res = await readResFile(zip, resolvePath(rootDir, documentRes));
+    if (res) addMedia(res, images);
+  }
+
+  const { pages, pageIndex } = readPages(root, rootDir);
+  if (pages.length === 0) throw new Error('文档中没有页面');
+
+  const doc = {
+    zip,
+    docInfo,
+    pageW: size.w,
+    pageH: size.h,
+    pages,
+    outline: parseOutline(first(root, 'Bookmarks'), pageIndex),
+    fonts,
+    images,
+    fontWarnings: new Set(),
+    fontBytes: new Map(),
+    imageURLCache: new Map(),
+  };
+  await loadFonts(doc);
+  return doc;
+}

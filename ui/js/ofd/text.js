@@ -1,0 +1,127 @@
+// Text objects: font list, character gaps (DeltaX / DeltaY with "g" groups), measured
+// advances, horizontal and vertical placement.
+
+import { colorOf } from './colors.js';
+import { num, first, collect, attr } from './xml.js';
+import { plain, round4, svgEl, XML_NS } from './svg.js';
+
+/** Character gaps of a spacing text for n characters (at most n − 1 values). */
+export function parseDelta(text, n) {
+  const wanted = Math.max(0, n - 1);
+  if (text === undefined || text === null || text === '' || wanted === 0) return [];
+  const tokens = String(text).trim().split(/\s+/).filter(Boolean);
+  const out = [];
+  for (let i = 0; i < tokens.length && out.length < wanted;) {
+    const t = tokens[i];
+    if (t === 'g' || t === 'G') {
+      const count = parseInt(tokens[i + 1], 10);
+      const value = tokens[i + 2] === undefined ? NaN : num(tokens[i + 2], NaN);
+      i += 3;
+      if (!(count > 0) || !Number.isFinite(value)) continue;
+      for (let k = 0; k < count && out.length < wanted; k++) out.push(value);
+    } else {
+      const v = num(t, NaN);
+      if (Number.isFinite(v)) out.push(v);
+      i++;
+    }
+  }
+  return out;
+}
+
+/** A family name quoted for a CSS font list. */
+function quoted(name) {
+  return `"${String(name).replace(/[\\"]/g, '\\$&').replace(/[\n\r\f]/g, ' ')}"`;
+}
+
+/** The font list of a font ID; records the warning of a declared font that is not embedded. */
+export function familyFor(doc, fontId) {
+  const font = fontId !== undefined ? doc.fonts.get(fontId) : undefined;
+  if (!font) return '"SimSun", serif';
+  if (!font.embedded) doc.fontWarnings.add(font.name || `字体 ${font.id}`);
+  return [font.family, font.name, 'SimSun'].map(quoted).join(', ') + ', serif';
+}
+
+let measureCtx = null;
+
+/** Width of one character in the font list at the size, taken as millimetres. */
+export function measuredAdvance(ch, size, family) {
+  if (!measureCtx) measureCtx = document.createElement('canvas').getContext('2d');
+  measureCtx.font = `${size}px ${family}`;
+  const w = measureCtx.measureText(ch).width;
+  return Number.isFinite(w) && w > 0 ? w : size;
+}
+
+function readStyle(el, doc, paint) {
+  const size = num(attr(el, 'Size'), 3.5);
+  return {
+    size,
+    family: familyFor(doc, attr(el, 'Font')),
+    fill: paint.fill ?? '#000000',
+    stroke: paint.stroke,
+    weight: num(attr(el, 'Weight'), 400),
+    italic: (attr(el, 'Italic') || '').toLowerCase() === 'true',
+  };
+}
+
+function codeElement(code, style) {
+  const text = svgEl('text', {
+    y: num(attr(code, 'Y'), 0),
+    'font-size': style.size,
+    'font-family': style.family,
+    fill: style.fill,
+    'font-weight': style.weight === 0 || style.weight === 400 ? undefined : style.weight,
+    'font-style': style.italic ? 'italic' : undefined,
+    'letter-spacing': 0,
+  });
+  text.setAttributeNS(XML_NS, 'xml:space', 'preserve');
+  if (style.stroke) {
+    text.setAttribute('stroke', style.stroke);
+    text.setAttribute('stroke-width', '0.05');
+  }
+  return text;
+}
+
+function placeVertical(text, code, chars, style) {
+  const x = num(attr(code, 'X'), 0);
+  const gaps = parseDelta(attr(code, 'DeltaY'), chars.length);
+  let y = num(attr(code, 'Y'), 0);
+  chars.forEach((ch, i) => {
+    const span = svgEl('tspan', { x, y });
+    span.textContent = ch;
+    text.appendChild(span);
+    y += gaps[i] ?? style.size;
+  });
+}
+
+function placeHorizontal(text, code, chars, raw, style) {
+  const gaps = parseDelta(attr(code, 'DeltaX'), chars.length);
+  let x = num(attr(code, 'X'), 0);
+  const xs = [];
+  chars.forEach((ch, i) => {
+    xs.push(round4(x));
+    if (i < chars.length - 1) x += gaps[i] ?? measuredAdvance(ch, style.size, style.family);
+  });
+  text.setAttribute('x', xs.join(' '));
+  text.textContent = raw;
+}
+
+/**
+ * A text object as a group of text elements, or undefined when it has no text.
+ * `paint` gives the object's fill and stroke paints; `charDirection` is read here.
+ */
+export function buildText(el, rc, transform, paint = { fill: colorOf(first(el, 'FillColor')), stroke: colorOf(first(el, 'StrokeColor')) }) {
+  const scale = num(attr(el, 'HScale'), 1);
+  const g = svgEl('g', { transform: scale !== 0 && scale !== 1 ? `${transform} scale(${plain(scale)} 1)` : transform });
+  const style = readStyle(el, rc.doc, paint);
+  const vertical = num(attr(el, 'CharDirection'), 0) === 1;
+  for (const code of collect(el, 'TextCode')) {
+    const raw = code.textContent;
+    if (!raw) continue;
+    const chars = Array.from(raw);
+    const text = codeElement(code, style);
+    if (vertical) placeVertical(text, code, chars, style);
+    else placeHorizontal(text, code, chars, raw, style);
+    g.appendChild(text);
+  }
+  return g.firstChild ? g : undefined;
+}

@@ -1,0 +1,88 @@
+// XML access helpers of the OFD engine: parsing, lookup by local name, lenient numbers
+// and package paths. Only parseXml needs the web platform; the rest are pure.
+
+/** Parses namespace-aware XML; fails with "XML 结构错误：" and the parser's description. */
+export function parseXml(text) {
+  const doc = new DOMParser().parseFromString(text, 'application/xml');
+  const err = doc.getElementsByTagNameNS('*', 'parsererror')[0];
+  if (err) {
+    const detail = (err.textContent || '').replace(/\s+/g, ' ').trim();
+    throw new Error(`XML 结构错误：${detail.slice(0, 120)}`);
+  }
+  return doc;
+}
+
+/** First direct child element with the local name, or undefined. */
+export function first(el, name) {
+  if (!el) return undefined;
+  for (let c = el.firstElementChild; c; c = c.nextElementSibling) {
+    if (c.localName === name) return c;
+  }
+  return undefined;
+}
+
+/** Every descendant element with the local name, in document order. */
+export function collect(el, name) {
+  if (!el) return [];
+  return Array.from(el.getElementsByTagNameNS('*', name));
+}
+
+/** All text below the element, trimmed. */
+export function deepText(el) {
+  return el ? (el.textContent || '').trim() : '';
+}
+
+/** The attribute's value as written, or undefined. */
+export function attr(el, name) {
+  if (!el || !el.hasAttribute(name)) return undefined;
+  return el.getAttribute(name);
+}
+
+/** The leading decimal number of a value, or the default. */
+export function num(value, dflt) {
+  if (value === undefined || value === null || value === '') return dflt;
+  const m = /^\s*([+-]?(?:\d+\.?\d*|\.\d+)(?:[eE][+-]?\d+)?)/.exec(String(value));
+  if (!m) return dflt;
+  const v = Number(m[1]);
+  return Number.isFinite(v) ? v : dflt;
+}
+
+/** The numbers of a list cut at white space and commas; undefined when the count differs. */
+export function nums(value, count) {
+  if (value === undefined || value === null || value === '') return undefined;
+  const trimmed = String(value).trim();
+  const out = [];
+  for (const piece of trimmed.split(/[\s,]+/)) {
+    const v = num(piece, NaN);
+    if (Number.isFinite(v)) out.push(v);
+  }
+  if (count !== undefined && out.length !== count) return undefined;
+  return out;
+}
+
+/** A box { x, y, w, h } from four numbers, or undefined. */
+export function parseBox(value) {
+  const v = nums(value, 4);
+  return v ? { x: v[0], y: v[1], w: v[2], h: v[3] } : undefined;
+}
+
+/** Everything before the last "/", or empty text. */
+export function dirOf(path) {
+  const i = String(path).lastIndexOf('/');
+  return i < 0 ? '' : String(path).slice(0, i);
+}
+
+/** A package path from a base directory and a relative path. */
+export function resolvePath(base, rel) {
+  if (rel === undefined || rel === null || rel === '') return '';
+  const r = String(rel).replace(/\\/g, '/').trim();
+  if (r.startsWith('/')) return r.slice(1);
+  const kept = [];
+  const segments = [...(base ? String(base).split('/') : []), ...r.split('/')];
+  for (const s of segments) {
+    if (s === '' || s === '.') continue;
+    if (s === '..') kept.pop();
+    else kept.push(s);
+  }
+  return kept.join('/');
+}

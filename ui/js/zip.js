@@ -1,0 +1,113 @@
+// Read access to the entries of a ZIP archive held in memory (OFD packages):
+// stored and DEFLATE entries, decompressed lazily by the web view's "deflate-raw" stream.
+
+export const SIG_EOCD = 0x06054b50;
+export const SIG_CENTRAL = 0x02014b50;
+
+const EOCD_SIZE = 22;
+const EOCD_WINDOW = 66000;
+const CENTRAL_SIZE = 46;
+
+const utf8 = new TextDecoder('utf-8');
+
+/** Entry name normalisation: backslashes to "/", leading "./" runs and one leading "/" removed. */
+export function normalize(name) {
+  let n = String(name).replace(/\\/g, '/');
+  while (n.startsWith('./')) n = n.slice(2);
+  if (n.startsWith('/')) n = n.slice(1);
+  return n;
+}
+
+function view(bytes) {
+  return new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+}
+
+function checkRange(bytes, start, length, what) {
+  if (start < 0 || start + length > bytes.length) {
+    throw new RangeError(`ZIP 数据越界：${what}`);
+  }
+}
+
+function findEocd(dv, size) {
+  const low = Math.max(0, size - EOCD_WINDOW);
+  for (let pos = size - EOCD_SIZE; pos >= low; pos--) {
+    if (dv.getUint32(pos, true) === SIG_EOCD) return pos;
+  }
+  return -1;
+}
+
+function readEntries(bytes, dv, count, start) {
+  const entries = new Map();
+  let pos = start;
+  for (let i = 0; i < count; i++) {
+    if (pos + CENTRAL_SIZE > bytes.length || dv.getUint32(pos, true) !== SIG_CENTRAL) break;
+    const method = dv.getUint16(pos + 10, true);
+    const compSize = dv.getUint32(pos + 20, true);
+    const n = dv.getUint16(pos + 28, true);
+    const e = dv.getUint16(pos + 30, true);
+    const c = dv.getUint16(pos + 32, true);
+    const localOffset = dv.getUint32(pos + 42, true);
+    checkRange(bytes, pos + CENTRAL_SIZE, n, '文件名');
+    const name = normalize(utf8.decode(bytes.subarray(pos + CENTRAL_SIZE, pos + CENTRAL_SIZE + n)));
+    checkRange(bytes, localOffset + 26, 4, `本地文件头 ${name}`);
+    const dataStart = localOffset + 30 + dv.getUint16(localOffset + 26, true) + dv.getUint16(localOffset + 28, true);
+    entries.set(name, { method, compSize, dataStart });
+    pos += CENTRAL_SIZE + n + e + c;
+  }
+  return entries;
+}
+
+async function inflateRaw(data) {
+  const stream = new Blob([data]).stream().pipeThrough(new DecompressionStream('deflate-raw'));
+  return new Uint8Array(await new Response(stream).arrayBuffer());
+}
+
+/** Opens an archive; yields the handle { names, has, read, text, entries, cache }. */
+export async function openZip(buffer) {
+  const bytes = buffer instanceof Uint8Array ? buffer : new Uint8Array(buffer);
+  if (bytes.length < EOCD_SIZE) throw new Error('文件太小，不是有效的 OFD 容器');
+  const dv = view(bytes);
+  const eocd = findEocd(dv, bytes.length);
+  if (eocd < 0) throw new Error('未找到 ZIP 目录，文件可能已损坏或不是 OFD');
+  const count = dv.getUint16(eocd + 10, true);
+  const cdOffset = dv.getUint32(eocd + 16, true);
+  if (cdOffset === 0xffffffff) throw new Error('暂不支持 ZIP64 格式的 OFD');
+  const entries = readEntries(bytes, dv, count, cdOffset);
+  if (entries.size === 0) throw new Error('OFD 容器为空');
+  return makeHandle(bytes, entries);
+}
+
+function makeHandle(bytes, entries) {
+  const cache = new Map();
+
+  async function read(name) {
+    const key = normalize(name);
+    if (cache.has(key)) return cache.get(key);
+    const entry = entries.get(key);
+    if (!entry) return undefined;
+    checkRange(bytes, entry.dataStart, entry.compSize, `条目数据 ${key}`);
+    const raw = bytes.subarray(entry.dataStart, entry.dataStart + entry.compSize);
+    let out;
+    if (entry.method === 0) out = raw.slice();
+    else if (entry.method === 8) out = await inflateRaw(raw);
+    else throw new Error(`不支持的压缩方式（method=${entry.method}）：${key}`);
+    cache.set(key, out);
+    return out;
+  }
+
+  async function text(name) {
+    const data = await read(name);
+    if (data === undefined) return undefined;
+    const s = utf8.decode(data);
+    return s.charCodeAt(0) === 0xfeff ? s.slice(1) : s;
+  }
+
+  return {
+    entries,
+    cache,
+    names: () => [...entries.keys()],
+    has: (name) => entries.has(normalize(name)),
+    read,
+    text,
+  };
+}

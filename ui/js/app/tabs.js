@@ -5,11 +5,11 @@ import { state, TAB_FIELDS, freshTabState } from './state.js';
 import { $ } from './dom.js';
 import { toast, setBusy, isBusy } from './feedback.js';
 import { statusInfoHtml, updateStatusLive, syncToolbarEnabled } from './status.js';
-import { applySpreadUi, ensureVisible, fitWidth, refit } from './pageview/index.js';
+import { applySpreadUi, ensureVisible, fitWidth, refit } from './pageview.js';
 import { ensureThumbsVisible } from './rail.js';
 import { buildOutline, syncOutlineUi, isOutlineOpen, outlineBuiltFor } from './outline.js';
 import { openFromBytes } from './opening.js';
-import { activateDocument, releaseDocument } from '../ofd.js';
+import { engines } from './engines.js';
 import { bindTabDrag, tabDrag } from './tab-drag.js';
 
 export const NEW_TAB_NAME = '新标签页';
@@ -59,8 +59,7 @@ function setDocName(name, title) {
 
 /** Shows the empty card (no document) or the viewer (a document). */
 function showViewer(hasDoc) {
-  $('empty')?.classList.toggle('hide', hasDoc);
-  if ($('empty')) $('empty').style.display = hasDoc ? 'none' : '';
+  if ($('empty')) $('empty').hidden = hasDoc;
   $('viewer')?.classList.toggle('on', hasDoc);
 }
 
@@ -75,7 +74,7 @@ export function restoreTab(tab) {
     tab[FRAG_KEYS[k]] = null;
   });
   const hasDoc = !!state.doc;
-  if (hasDoc && state.kind === 'ofd') activateDocument(state.doc);
+  if (hasDoc && state.kind === 'ofd') engines().ofd?.activateDocument?.(state.doc);
   setDocName(state.fileName || EMPTY_DOC_NAME, state.filePath || state.fileName || '');
   showViewer(hasDoc);
   const n = hasDoc ? state.doc.pages.length : 0;
@@ -119,7 +118,7 @@ function releaseTabDocument(tab) {
     if (tab.kind === 'pdf' || doc.kind === 'pdf') {
       Promise.resolve(doc.destroy?.()).catch(() => {});
     } else {
-      releaseDocument(doc);
+      engines().ofd?.releaseDocument?.(doc);
     }
   } catch {
     // a Document that cannot be released cleanly is dropped all the same

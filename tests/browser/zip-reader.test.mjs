@@ -1,0 +1,118 @@
+// The ZIP reader in Chromium: opening failures, names, duplicates, comments, methods,
+// damaged directories, text decoding and the read cache.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { writeZip } from '../../tools/lib/zip-write.mjs';
+import { breakCentralRecord } from '../support/ofd-fixture.mjs';
+import { openOfdBrowser } from './ofd-browser.mjs';
+
+let ctx;
+before(async () => { ctx = await openOfdBrowser(); });
+after(async () => { await ctx?.close(); });
+
+/** Runs fn(handle or failure text, arg) in the page on the archive served at url. */
+function withZip(bytes, fn, arg) {
+  const url = ctx.serve(bytes, `z${Math.random().toString(36).slice(2)}.zip`);
+  return ctx.page.evaluate(async ({ url, src, arg }) => {
+    let handle;
+    try { handle = await zip.openZip(await bytesOf(url)); } catch (e) { return { openError: e.message }; }
+    return (0, eval)(`(${src})`)(handle, arg);
+  }, { url, src: fn.toString(), arg });
+}
+
+const eocdOnly = (count = 0) => { const b = Buffer.alloc(22); b.writeUInt32LE(0x06054b50, 0); b.writeUInt16LE(count, 10); return b; };
+
+test('opening fails with the reader\'s messages', async () => {
+  const zip64 = eocdOnly(1); zip64.writeUInt32LE(0xffffffff, 16);
+  const cases = [
+    [Buffer.alloc(21), '文件太小，不是有效的 OFD 容器'],
+    [eocdOnly(), 'OFD 容器为空'],
+    [Buffer.alloc(100, 0x41), '未找到 ZIP 目录，文件可能已损坏或不是 OFD'],
+    [zip64, '暂不支持 ZIP64 格式的 OFD'],
+    [Buffer.concat([Buffer.from('PK\x05\x06'), Buffer.alloc(70000)]), '未找到 ZIP 目录，文件可能已损坏或不是 OFD'],
+  ];
+  for (const [bytes, message] of cases) {
+    assert.deepEqual(await withZip(bytes, () => 'opened'), { openError: message });
+  }
+});
+
+test('names are normalised, listed once in first position, and the later duplicate wins', async () => {
+  const bytes = writeZip([
+    { name: './Doc_0/Document.xml', data: 'first', method: 0 },
+    { name: '/a.xml', data: 'A', method: 8 },
+    { name: 'Doc_0\\Document.xml', data: 'second', method: 8 },
+    { name: 'B.xml', data: 'b' },
+  ]);
+  const r = await withZip(bytes, async (z) => ({
+    names: z.names(),
+    doc: await z.text('Doc_0/Document.xml'),
+    viaSlash: await z.text('/Doc_0/Document.xml'),
+    a: await z.text('.\\a.xml'),
+    hasCase: [z.has('b.xml'), z.has('B.xml')],
+  }));
+  assert.deepEqual(r, { names: ['Doc_0/Document.xml', 'a.xml', 'B.xml'], doc: 'second', viaSlash: 'second', a: 'A', hasCase: [false, true] });
+});
+
+test('an archive comment of 65,535 bytes still leaves the directory in reach', async () => {
+  const bytes = writeZip([{ name: 'OFD.xml', data: 'x' }], { comment: Buffer.alloc(65535, 0x20) });
+  assert.deepEqual(await withZip(bytes, async (z) => [z.names(), await z.text('OFD.xml')]), [['OFD.xml'], 'x']);
+});
+
+test('an unsupported method fails only reads of its own entry, and a failed read is not cached', async () => {
+  const bytes = writeZip([
+    { name: 'ok.xml', data: 'fine' },
+    { name: 'Doc_0/b.bz2', data: 'BZh9', method: 0, methodField: 12 },
+  ]);
+  const r = await withZip(bytes, async (z) => {
+    const fail = async (p) => { try { await p; return null; } catch (e) { return e.message; } };
+    return { a: await fail(z.read('Doc_0/b.bz2')), b: await fail(z.text('/Doc_0/b.bz2')), cached: z.cache.has('Doc_0/b.bz2'), ok: await z.text('ok.xml') };
+  });
+  assert.deepEqual(r, { a: '不支持的压缩方式（method=12）：Doc_0/b.bz2', b: '不支持的压缩方式（method=12）：Doc_0/b.bz2', cached: false, ok: 'fine' });
+});
+
+test('a broken third central record keeps the first two entries', async () => {
+  const bytes = breakCentralRecord(writeZip(['a', 'b', 'c', 'd'].map((n) => ({ name: `${n}.txt`, data: n }))), 2);
+  assert.deepEqual(await withZip(bytes, async (z) => [z.names(), await z.text('b.txt'), (await z.read('c.txt')) === undefined]), [['a.txt', 'b.txt'], 'b', true]);
+});
+
+test('text: byte-order marks dropped, empty entries empty, missing entries none, bad bytes replaced', async () => {
+  const bytes = writeZip([
+    { name: 'bom.xml', data: Buffer.concat([Buffer.from([0xef, 0xbb, 0xbf, 0xef, 0xbb, 0xbf]), Buffer.from('<a/>')]) },
+    { name: 'empty.xml', data: '', method: 0 },
+    { name: 'bad.txt', data: Buffer.from([0x61, 0xff, 0x62]), method: 0 },
+    { name: '中文/页.xml', data: '页' },
+  ]);
+  const r = await withZip(bytes, async (z) => ({
+    bom: await z.text('bom.xml'), empty: await z.text('empty.xml'), missing: (await z.text('nope')) === undefined,
+    missingRead: (await z.read('nope')) === undefined, bad: await z.text('bad.txt'), cn: await z.text('中文/页.xml'),
+  }));
+  assert.deepEqual(r, { bom: '<a/>', empty: '', missing: true, missingRead: true, bad: 'a\ufffdb', cn: '页' });
+});
+
+test('reads are cached: the same bytes come back without decompressing again', async () => {
+  const bytes = writeZip([{ name: 'big.xml', data: 'x'.repeat(50000) }]);
+  const r = await withZip(bytes, async (z) => {
+    const a = await z.read('big.xml');
+    const real = window.DecompressionStream;
+    let made = 0;
+    window.DecompressionStream = class extends real { constructor(f) { super(f); made++; } };
+    try {
+      const b = await z.read('./big.xml');
+      return { same: a === b, length: b.length, made };
+    } finally { window.DecompressionStream = real; }
+  });
+  assert.deepEqual(r, { same: true, length: 50000, made: 0 });
+});
+
+test('damaged data fails the read, never the open', async () => {
+  const good = writeZip([{ name: 'a.xml', data: 'y'.repeat(1000), method: 8 }]);
+  const corrupt = Buffer.from(good); corrupt[30 + 'a.xml'.length] = 0xff; // a reserved block type
+  const truncated = Buffer.from(good); truncated.writeUInt32LE(0x7fffffff, good.lastIndexOf(Buffer.from('PK\x01\x02')) + 20);
+  for (const bytes of [corrupt, truncated]) {
+    const r = await withZip(bytes, async (z) => { try { await z.read('a.xml'); return 'read'; } catch (e) { return `failed:${e instanceof Error}`; } });
+    assert.equal(r, 'failed:true');
+  }
+  const badLocal = Buffer.from(good); badLocal.writeUInt32LE(0x7fffff00, good.lastIndexOf(Buffer.from('PK\x01\x02')) + 42);
+  const r = await withZip(badLocal, () => 'opened');
+  assert.match(r.openError, /越界/);
+});

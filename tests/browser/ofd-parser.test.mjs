@@ -1,0 +1,124 @@
+// The OFD document parser in Chromium: failures, document root, page size, resources,
+// page list and outline.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { ofdFixture, ofdPackage, ofdXml, documentXml, resXml, pageXml } from '../support/ofd-fixture.mjs';
+import { openOfdBrowser } from './ofd-browser.mjs';
+
+let ctx;
+before(async () => { ctx = await openOfdBrowser(); });
+after(async () => { await ctx?.close(); });
+
+/** Parses the package in the page; yields a plain summary of the Document or { error }. */
+function parse(bytes) {
+  const url = ctx.serve(bytes);
+  return ctx.page.evaluate(async (url) => {
+    try {
+      const d = await openDoc(url);
+      return {
+        pageW: d.pageW, pageH: d.pageH, docInfo: d.docInfo, pages: d.pages,
+        outline: d.outline, fonts: [...d.fonts.values()].map(({ id, name, file, family, embedded }) => ({ id, name, file, family, embedded })),
+        images: Object.fromEntries(d.images), sets: [d.fontWarnings instanceof Set, d.fontBytes instanceof Map, d.imageURLCache.size],
+      };
+    } catch (e) { return { error: e.message }; }
+  }, url);
+}
+
+const PAGE = pageXml();
+const page0 = { 'Doc_0/Pages/Page_0/Content.xml': PAGE };
+const withRoot = (root, extra = {}) => ofdPackage({ 'OFD.xml': ofdXml(), 'Doc_0/Document.xml': root, ...page0, ...extra });
+
+test('broken packages fail with the parser\'s messages', async () => {
+  const cases = [
+    [ofdPackage({ 'a.txt': 'x' }), '缺少 OFD.xml，不是标准 OFD 文件'],
+    [ofdPackage({ 'OFD.xml': '' }), '缺少 OFD.xml，不是标准 OFD 文件'],
+    [ofdPackage({ 'OFD.xml': '<ofd:OFD xmlns:ofd="x"/>' }), 'OFD.xml 中缺少 DocBody'],
+    [ofdPackage({ 'OFD.xml': ofdXml({ docRoot: 'Doc_9/Root.xml' }) }), '缺少文档根对象：Doc_9/Root.xml'],
+    [withRoot(documentXml({ pages: [{ id: 1, baseLoc: null }] })), '文档中没有页面'],
+    [withRoot(documentXml({ pages: [] })), '文档中没有页面'],
+    [Buffer.from('not a zip at all, just some text that is long enough'), '未找到 ZIP 目录，文件可能已损坏或不是 OFD'],
+  ];
+  for (const [bytes, message] of cases) assert.deepEqual(await parse(bytes), { error: message });
+  for (const bad of [ofdPackage({ 'OFD.xml': '<ofd:OFD><ofd:DocBody>' }), withRoot('<Document><Pages>'),
+    withRoot(documentXml({ pages: [{ id: 1, baseLoc: 'Pages/Page_0/Content.xml' }] }), { 'Doc_0/PublicRes.xml': '<Res><Font ID="1"></Res>' })]) {
+    const r = await parse(bad);
+    assert.match(r.error, /^XML 结构错误：.{1,120}$/s);
+  }
+});
+
+test('a truncated package fails with a message, never with an unhandled exception', async () => {
+  const whole = ofdFixture({ pages: [PAGE, PAGE] });
+  for (const cut of [10, 21, 22, 200, whole.length - 30, whole.length - 1]) {
+    const r = await parse(whole.subarray(0, cut));
+    assert.equal(typeof r.error, 'string', `cut at ${cut}`);
+  }
+  assert.ok(!ctx.logs.some((l) => l.type === 'pageerror'), 'no uncaught error');
+});
+
+test('the document root defaults to Doc_0/Document.xml and is found by an absolute path', async () => {
+  for (const docRoot of [null, '', '/Doc_0/Document.xml', 'Doc_0\\Document.xml']) {
+    const bytes = ofdFixture({ files: { 'OFD.xml': ofdXml({ docRoot }) } });
+    assert.deepEqual((await parse(bytes)).pages, [{ id: '1', path: 'Doc_0/Pages/Page_0/Content.xml' }], String(docRoot));
+  }
+});
+
+test('document information comes from the first document body only', async () => {
+  const info = '<ofd:Title> 合同 </ofd:Title><ofd:Author>张三</ofd:Author><ofd:CreationDate>2024-05-31</ofd:CreationDate>';
+  const r = await parse(ofdFixture({ files: { 'OFD.xml': ofdXml({ docInfo: info, bodies: 2 }) } }));
+  assert.deepEqual(r.docInfo, { author: '张三', creator: '', date: '2024-05-31', title: '合同', subject: '' });
+});
+
+test('page size follows the physical box, with A4 for what is missing or zero', async () => {
+  const cases = [['0 0 297 210', 297, 210], ['0,0,210,297', 210, 297], ['0 0 210', 210, 297], [null, 210, 297], ['0 0 0 0', 210, 297], ['5 5 100 0', 100, 297], ['0 0 215.9 279.4', 215.9, 279.4]];
+  for (const [box, w, h] of cases) {
+    const r = await parse(ofdFixture({ box }));
+    assert.deepEqual([r.pageW, r.pageH], [w, h], String(box));
+  }
+});
+
+test('resources: BaseLoc, public fonts and media, document media replacing public, fonts of the document resource ignored', async () => {
+  const root = documentXml({ pages: [{ id: 1, baseLoc: 'Pages/Page_0/Content.xml' }], publicRes: 'Res/Pub.xml', documentRes: 'DocRes.xml' });
+  const r = await parse(withRoot(root, {
+    'Doc_0/Res/Pub.xml': resXml({ baseLoc: 'Files', fonts: [{ id: 3, name: '宋体', file: 'f3.ttf' }, { id: 4 }, { id: 5, name: 'A', file: '' }, { id: 3, name: '黑体', file: '../x.ttf' }], media: [{ id: 7, file: 'p.png' }, { id: 8, file: '/Doc_0/abs.jpg' }] }),
+    'Doc_0/DocRes.xml': resXml({ baseLoc: null, fonts: [{ id: 9, name: 'Doc', file: 'd.ttf' }], media: [{ id: 8, file: 'Doc_0/Res/doc.jpg' }, { id: 10, file: 'q.png' }] }),
+  }));
+  assert.deepEqual(r.fonts, [
+    { id: '3', name: '黑体', file: 'Doc_0/Res/x.ttf', family: 'ofd-f3', embedded: false },
+    { id: '4', name: '', file: undefined, family: 'ofd-f4', embedded: false },
+    { id: '5', name: 'A', file: undefined, family: 'ofd-f5', embedded: false },
+  ]);
+  assert.deepEqual(r.images, { 7: 'Doc_0/Res/Files/p.png', 8: 'Doc_0/Res/doc.jpg', 10: 'q.png' });
+  assert.deepEqual(r.sets, [true, true, 0]);
+});
+
+test('a resource file that is not in the package gives no fonts and no error', async () => {
+  const r = await parse(withRoot(documentXml({ pages: [{ id: 1, baseLoc: 'Pages/Page_0/Content.xml' }], publicRes: 'Missing.xml' })));
+  assert.deepEqual([r.error, r.fonts, r.images], [undefined, [], {}]);
+});
+
+test('pages without BaseLoc are skipped and their IDs point nowhere', async () => {
+  const root = documentXml({
+    pages: [{ id: 1, baseLoc: 'Pages/Page_0/Content.xml' }, { id: 2, baseLoc: null }, { id: 3, baseLoc: '' }, { id: 4, baseLoc: '/Doc_0/Pages/Page_0/Content.xml' }],
+    bookmarks: [{ name: '第一章', page: 2 }, { name: '第二章', page: 4 }, { name: '第三章', page: 99 }, { name: '无目标' }],
+  });
+  const r = await parse(withRoot(root));
+  assert.deepEqual(r.pages, [{ id: '1', path: 'Doc_0/Pages/Page_0/Content.xml' }, { id: '4', path: 'Doc_0/Pages/Page_0/Content.xml' }]);
+  assert.deepEqual(r.outline.map((n) => [n.title, n.page ?? null]), [['第一章', null], ['第二章', 1], ['第三章', null], ['无目标', null]]);
+});
+
+test('bookmark filtering: ASCII anchors dropped, outlines without Chinese titles empty', async () => {
+  const node = (title, page = 0, children = []) => ({ title, page, children });
+  const cases = [
+    [[{ name: 'quanwen', page: 1 }, { name: 'outgoingNo', page: 1 }], []],
+    [[{ name: 'Chapter 1', page: 1 }, { name: 'Intro', page: 1 }], []],
+    [[{ name: 'Chapter 1', page: 1 }, { name: 'Intro', page: 1 }, { name: '第一章', page: 1 }], [node('Chapter 1'), node('第一章')]],
+    [[{ name: '', page: 1 }, { name: '附录', page: 1 }], [node('（未命名）'), node('附录')]],
+    [[{ page: 1 }, { name: ' 目录 ', page: 1, children: [{ name: 'anchor1', page: 1, children: [{ name: '隐藏', page: 1 }] }, { name: 'Part A', page: 1 }] }],
+      [node('（未命名）'), node('目录', 0, [node('Part A')])]],
+    [[{ name: 'x', page: 1, children: [{ name: '第一节', page: 1 }] }], []],
+  ];
+  for (const [marks, want] of cases) {
+    const r = await parse(ofdFixture({ bookmarks: marks }));
+    assert.deepEqual(r.outline, want, JSON.stringify(marks));
+  }
+});

@@ -1,0 +1,51 @@
+// Loads PDF.js on first use: one shared load for every caller, whose outcome (success
+// or failure) is remembered for the life of the page.
+
+export const LIB_SCRIPT = './vendor/pdf.min.js';
+export const WORKER_SCRIPT = './vendor/pdf.worker.min.js';
+export const CMAP_DIR = './vendor/cmaps/';
+export const STANDARD_FONT_DIR = './vendor/standard_fonts/';
+
+export const MSG_LIB_MISSING = 'pdf.js 资源缺失，无法渲染 PDF';
+export const MSG_LIB_BROKEN = 'pdf.js 加载异常';
+
+let loading = null;
+
+/** Absolute address of a page file, resolved against the page's own base address. */
+export function pageFileUrl(path) {
+  return new URL(path, document.baseURI).href;
+}
+
+/** The library object when it has been loaded, else null. */
+export function loadedPdfJs() {
+  return globalThis.pdfjsLib || null;
+}
+
+function injectScript() {
+  return new Promise((resolve, reject) => {
+    const script = document.createElement('script');
+    script.src = LIB_SCRIPT;
+    script.onload = () => {
+      const lib = globalThis.pdfjsLib;
+      if (!lib) {
+        reject(new Error(MSG_LIB_BROKEN));
+        return;
+      }
+      lib.GlobalWorkerOptions.workerSrc = pageFileUrl(WORKER_SCRIPT);
+      resolve(lib);
+    };
+    script.onerror = () => reject(new Error(MSG_LIB_MISSING));
+    document.head.appendChild(script);
+  });
+}
+
+/** The library object, loading it the first time; a failed load is not retried. */
+export function loadPdfJs() {
+  const present = globalThis.pdfjsLib;
+  if (!loading && present) {
+    if (!present.GlobalWorkerOptions.workerSrc) present.GlobalWorkerOptions.workerSrc = pageFileUrl(WORKER_SCRIPT);
+    return Promise.resolve(present);
+  }
+  if (!loading) loading = injectScript();
+  return loading;
+}

@@ -1,0 +1,63 @@
+// Start-up: bindings, persisted state, theme, the recent list, then the documents to open.
+import { state } from './state.js';
+import { hasHost, canListen, listen, invoke, loadState } from './bridge.js';
+import { statusInfoHtml, updateStatusLive, syncToolbarEnabled } from './status.js';
+import { renderRecent } from './recent.js';
+import { openByPath } from './opening.js';
+import { bind } from './input.js';
+import { initTooltips } from './tooltips.js';
+import { applyTheme, watchSystemTheme } from './theme.js';
+import { installDebug } from './debug.js';
+
+/** The pending jump of the `page` query parameter: page − 1 when it is an integer > 0. */
+export function jumpFromQuery(value) {
+  if (value == null || !/^\s*[+-]?\d+\s*$/.test(value)) return null;
+  const n = parseInt(value, 10);
+  return n > 0 ? n - 1 : null;
+}
+
+async function openHostDocuments() {
+  if (canListen()) {
+    try {
+      await listen('open-file', (payload) => {
+        const path = typeof payload === 'string' ? payload : payload?.payload;
+        if (path) openByPath(path);
+        invoke('take_pending_files').catch(() => {});
+      });
+      const pending = await invoke('take_pending_files');
+      if (Array.isArray(pending)) for (const p of pending) if (p) openByPath(p);
+    } catch {
+      // the empty card stays usable
+    }
+  }
+  if (hasHost()) {
+    try {
+      const path = await invoke('startup_file');
+      if (path) openByPath(path);
+    } catch {
+      // ignored as well
+    }
+  }
+}
+
+export async function boot() {
+  installDebug();
+  bind();
+  initTooltips();
+  await loadState();
+  applyTheme(state.theme);
+  watchSystemTheme();
+  renderRecent();
+  statusInfoHtml('');
+  updateStatusLive();
+  syncToolbarEnabled();
+
+  const params = new URLSearchParams(location.search);
+  const src = params.get('src');
+  if (src) {
+    state._jumpTo = jumpFromQuery(params.get('page'));
+    openByPath(src);
+    return;
+  }
+  await openHostDocuments();
+}

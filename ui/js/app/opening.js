@@ -1,0 +1,143 @@
+// Opening documents: from a path, a file object or bytes; kind detection; one open at a time.
+import { state } from './state.js';
+import { $, lastComponent } from './dom.js';
+import { readLocalFile } from './bridge.js';
+import { toast, setBusy } from './feedback.js';
+import { statusInfo, updateStatusLive } from './status.js';
+import { pushRecent } from './recent.js';
+import { openInNewTab } from './tabs.js';
+import { loadEngines } from './engines.js';
+import { docStatusPieces } from './doc-status.js';
+import { buildPagePlaceholders, applySpreadUi, fitWidth, goPage } from './pageview.js';
+import { buildThumbs } from './rail.js';
+import { isOutlineOpen, buildOutline } from './outline.js';
+
+/** "pdf", "ofd" or null: the magic bytes decide, the name is the fallback. */
+export function detectKind(bytes, name) {
+  if (bytes && bytes.length >= 5) {
+    if (bytes[0] === 0x25 && bytes[1] === 0x50 && bytes[2] === 0x44 && bytes[3] === 0x46) return 'pdf';
+    if (bytes[0] === 0x50 && bytes[1] === 0x4b) return 'ofd';
+  }
+  const lower = String(name ?? '').toLowerCase();
+  if (lower.endsWith('.pdf')) return 'pdf';
+  if (lower.endsWith('.ofd')) return 'ofd';
+  return null;
+}
+
+/** The name without a final ".ofd" or ".pdf" (any letter case). */
+export function baseName(name) {
+  return String(name ?? '').replace(/\.(ofd|pdf)$/i, '');
+}
+
+// Opens run one at a time in arrival order: the state mirrors one tab only.
+let openChain = Promise.resolve();
+function enqueueOpen(job) {
+  const run = openChain.then(job);
+  openChain = run.catch(() => {});
+  return run;
+}
+
+function openFailed(err) {
+  setBusy(false);
+  toast(`打开失败：${err?.message ?? err}`, 'err', 6000);
+}
+
+export function openByPath(path) {
+  return enqueueOpen(async () => {
+    try {
+      setBusy(true, '正在读取文件…');
+      const bytes = await readLocalFile(path);
+      await openInNewTab(bytes, lastComponent(path), path);
+      pushRecent(path);
+    } catch (err) {
+      openFailed(err);
+    }
+  });
+}
+
+export function openFromFileObj(file) {
+  return enqueueOpen(async () => {
+    try {
+      setBusy(true, '正在读取文件…');
+      const bytes = new Uint8Array(await file.arrayBuffer());
+      await openInNewTab(bytes, file.name, file.path || '');
+    } catch (err) {
+      openFailed(err);
+    }
+  });
+}
+
+async function parseDocument(kind, bytes) {
+  const { ofd, pdf } = await loadEngines();
+  const own = bytes.slice();
+  if (kind === 'pdf') return pdf.parsePdf(own);
+  const doc = await ofd.parseOfd(own);
+  doc.kind = 'ofd';
+  ofd.activateDocument?.(doc);
+  return doc;
+}
+
+function showDocumentChrome(doc) {
+  const n = doc.pages.length;
+  $('docName').textContent = state.fileName;
+  $('docName').title = state.filePath || state.fileName;
+  $('empty').hidden = true;
+  $('viewer').classList.add('on');
+  $('pageTotal').textContent = `/ ${n}`;
+  $('pageInput').max = String(n);
+  $('pageInput').value = '1';
+}
+
+/** Opens bytes into the active (new, empty) tab; resolves with whether a document is shown. */
+export async function openFromBytes(bytes, name, path) {
+  const kind = detectKind(bytes, name);
+  if (!kind) {
+    setBusy(false);
+    toast('不支持的文件类型，请选择 OFD 或 PDF', 'err', 5000);
+    return false;
+  }
+  const started = performance.now();
+  setBusy(true, kind === 'pdf' ? '正在解析 PDF…' : '正在解析 OFD…');
+  let doc;
+  try {
+    doc = await parseDocument(kind, bytes);
+  } catch (err) {
+    openFailed(err);
+    return false;
+  }
+  const parseMs = performance.now() - started;
+
+  Object.assign(state, {
+    doc,
+    kind,
+    fileName: name || (kind === 'pdf' ? '未命名.pdf' : '未命名.ofd'),
+    filePath: path || '',
+    rawBytes: kind === 'pdf' ? bytes : null,
+    rendered: new Set(),
+    rendering: new Set(),
+    thumbRendered: new Set(),
+    current: 0,
+  });
+  showDocumentChrome(doc);
+
+  buildPagePlaceholders();
+  buildThumbs();
+  applySpreadUi();
+  fitWidth();
+  $('stage').scrollTop = 0;
+
+  state.outlineFlat = [];
+  state._outlineActive = null;
+  if (isOutlineOpen()) buildOutline();
+
+  const jump = state._jumpTo;
+  if (typeof jump === 'number') {
+    state._jumpTo = null;
+    if (jump > 0 && jump < doc.pages.length) setTimeout(() => { if (state.doc === doc) goPage(jump); }, 30);
+  }
+
+  statusInfo(docStatusPieces(doc, kind, parseMs));
+  updateStatusLive();
+  setBusy(false);
+  return true;
+}

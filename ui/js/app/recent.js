@@ -1,0 +1,30 @@
+// The recent list: newest first, persisted, shown on the empty card.
+import { state } from './state.js';
+import { $, el, lastComponent, dirOf } from './dom.js';
+import { saveState } from './bridge.js';
+import { withRecent } from './persist.js';
+import { openByPath } from './opening.js';
+
+export function pushRecent(path) {
+  if (!path) return;
+  state.recent = withRecent(state.recent, path);
+  saveState();
+  renderRecent();
+}
+
+export function renderRecent() {
+  const list = $('recentList');
+  list.replaceChildren();
+  if (state.recent.length === 0) {
+    list.append(el('div', { class: 'recent-empty', text: '还没有最近打开的文件' }));
+    return;
+  }
+  for (const path of state.recent) {
+    const item = el('button', { class: 'recent-item', title: path }, [
+      el('div', { class: 'ri-name', text: lastComponent(path) }),
+      el('div', { class: 'ri-dir', text: dirOf(path) }),
+    ]);
+    item.addEventListener('click', () => openByPath(path));
+    list.append(item);
+  }
+}

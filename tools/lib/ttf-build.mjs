@@ -240,12 +240,13 @@ const tagNumber = (t) => [...t].reduce((n, ch) => n * 256 + ch.charCodeAt(0), 0)
 
 /**
  * Lays out an sfnt file from [tag, bytes] pairs: directory sorted by tag (unless
- * unsortedDirectory), data in directory order at multiples of 4, checksums and the head
- * table's checkSumAdjustment. Honours lowercaseOs2, tableRunsPast and cffHeader.
+ * unsortedDirectory; keepOrder leaves them as given), data in directory order at multiples
+ * of 4, checksums and the head table's checkSumAdjustment. Honours lowercaseOs2,
+ * tableRunsPast and cffHeader.
  */
 export function writeSfnt(tables, o = {}) {
   let list = tables.map(([tag, data]) => [o.lowercaseOs2 && tag === 'OS/2' ? 'os/2' : tag, data]);
-  list.sort((a, b) => tagNumber(a[0]) - tagNumber(b[0]));
+  if (!o.keepOrder) list.sort((a, b) => tagNumber(a[0]) - tagNumber(b[0]));
   if (o.unsortedDirectory) list = [...list.slice(list.length >> 1), ...list.slice(0, list.length >> 1)];
   const n = list.length;
   const p2 = 2 ** Math.floor(Math.log2(n));

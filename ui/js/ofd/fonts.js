@@ -1,0 +1,105 @@
+// Embedded fonts of a Document: reading, repairing and registering them with the page,
+// keeping each open Document's faces apart, and the @font-face rules for export.
+import { rebuildSfnt } from './sfnt.js';
+
+export { rebuildSfnt, patchCmap } from './sfnt.js';
+
+// Each Document's loaded faces, and the faces now in the page's font set. Only the active
+// Document's faces are in the set, so two Documents that both name a font "ofd-f3" never
+// draw with each other's face, nor with a face that the other one's font failed to give.
+const facesOf = new Map();
+const shown = new Set();
+
+function fontSet() {
+  return globalThis.document?.fonts;
+}
+
+function showOnly(doc) {
+  const set = fontSet();
+  const mine = facesOf.get(doc) ?? [];
+  for (const face of shown) {
+    if (!mine.includes(face)) { set?.delete(face); shown.delete(face); }
+  }
+  for (const face of mine) {
+    if (!shown.has(face)) { set?.add(face); shown.add(face); }
+  }
+}
+
+/** Makes the Document's faces the ones the page draws with; removes every other's. */
+export function activateDocumentFonts(doc) {
+  showOnly(doc);
+}
+
+/** Removes the Document's faces from the page and forgets them. */
+export function releaseDocumentFonts(doc) {
+  for (const face of facesOf.get(doc) ?? []) {
+    if (shown.delete(face)) fontSet()?.delete(face);
+  }
+  facesOf.delete(doc);
+}
+
+/** The faces registered for a Document (for the viewer's diagnostics and tests). */
+export function documentFaces(doc) {
+  return [...(facesOf.get(doc) ?? [])];
+}
+
+async function loadFont(doc, font) {
+  let bytes;
+  try {
+    bytes = await doc.zip.read(font.file);
+  } catch {
+    return;
+  }
+  if (!bytes || bytes.length === 0) return;
+  const repaired = rebuildSfnt(bytes);
+  doc.fontBytes.set(font.id, repaired);
+  let face;
+  try {
+    face = new FontFace(font.family, repaired);
+    await face.load();
+  } catch (err) {
+    doc.fontWarnings.add(`${font.name}（内嵌字体无法载入）`);
+    console.error('字体载入失败', font.name, font.file, String(err?.message ?? err));
+    return;
+  }
+  const faces = facesOf.get(doc);
+  if (!faces) return; // released while loading
+  faces.push(face);
+  showOnly(doc);
+  font.embedded = true;
+}
+
+/** Loads every embedded font of the Document at once; never fails. */
+export async function loadFonts(doc) {
+  if (!facesOf.has(doc)) facesOf.set(doc, []);
+  const jobs = [...doc.fonts.values()].filter((f) => f.file).map((f) => loadFont(doc, f).catch(() => {}));
+  await Promise.all(jobs);
+}
+
+const SLICE = 32768;
+
+/** Standard Base64 of bytes, turned into text a slice at a time. */
+export function base64Of(bytes) {
+  let text = '';
+  for (let i = 0; i < bytes.length; i += SLICE) {
+    text += String.fromCharCode.apply(null, bytes.subarray(i, i + SLICE));
+  }
+  return btoa(text);
+}
+
+function fontMediaType(file) {
+  const path = String(file ?? '');
+  const ext = path.slice(path.lastIndexOf('.') + 1).toLowerCase();
+  return ext === 'otf' || ext === 'cff' ? 'font/otf' : 'font/ttf';
+}
+
+/** The @font-face rules of the Document's font bytes, for SVG that is rasterised alone. */
+export function buildFontCSS(doc) {
+  const rules = [];
+  for (const [id, bytes] of doc.fontBytes ?? []) {
+    const type = fontMediaType(doc.fonts.get(id)?.file);
+    const data = bytes instanceof Uint8Array ? bytes : new Uint8Array(bytes);
+    rules.push(`@font-face{font-family:"ofd-f${id}";src:url(data:${type};base64,${base64Of(data)});}`);
+  }
+  return rules.join('\n');
+}

@@ -1,0 +1,99 @@
+// The writers with real page images from Chromium's encoders, checked by independent
+// readers: qpdf, poppler and PDF.js for the PDF; unzip and Python's zipfile for the ZIP.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { openBrowser, TEST_PAGE } from '../support/browser.mjs';
+
+let ctx;
+let dir;
+before(async () => {
+  ctx = await openBrowser();
+  await ctx.page.goto(ctx.url(TEST_PAGE));
+  dir = mkdtempSync(join(tmpdir(), 'lumvo-writers-'));
+});
+after(async () => {
+  await ctx?.close();
+  rmSync(dir, { recursive: true, force: true });
+});
+
+/** In the page: a canvas of w × h, white with a red top-left quarter and a blue bottom-right one. */
+const PAINT = `(w, h) => {
+  const c = document.createElement('canvas');
+  c.width = w; c.height = h;
+  const g = c.getContext('2d');
+  g.fillStyle = '#fff'; g.fillRect(0, 0, w, h);
+  g.fillStyle = '#f00'; g.fillRect(0, 0, w / 2, h / 2);
+  g.fillStyle = '#00f'; g.fillRect(w / 2, h / 2, w / 2, h / 2);
+  return c;
+}`;
+
+test('an image-only PDF of two A4 pages (one turned) passes qpdf, poppler and PDF.js', async () => {
+  const r = await ctx.page.evaluate(async (paintSrc) => {
+    const paint = eval(paintSrc);
+    const ex = await import('/ui/js/exporter.js');
+    const pdf = await import('/ui/js/pdf.js');
+    const blob = ex.buildPdfBlob([
+      { canvas: paint(397, 561), wMM: 210, hMM: 297 },
+      { canvas: paint(561, 397), wMM: 297, hMM: 210 },
+    ]);
+    const bytes = new Uint8Array(await blob.arrayBuffer());
+    const doc = await pdf.parsePdf(bytes.slice());
+    const colours = [];
+    for (let i = 0; i < doc.numPages; i++) {
+      const c = await pdf.renderPdfPageToCanvas(doc, i, 200);
+      const g = c.getContext('2d');
+      const at = (fx, fy) => Array.from(g.getImageData(Math.floor(c.width * fx), Math.floor(c.height * fy), 1, 1).data.slice(0, 3));
+      colours.push([at(0.25, 0.25), at(0.75, 0.75), at(0.75, 0.25)]);
+    }
+    const jpeg = ex.canvasToJpegBytes(paint(8, 8));
+    return { type: blob.type, b64: btoa(String.fromCharCode(...bytes)), numPages: doc.numPages, pages: doc.pages, colours, jpegHead: [jpeg[0], jpeg[1], jpeg[2]] };
+  }, PAINT);
+  assert.equal(r.type, 'application/pdf');
+  assert.deepEqual(r.jpegHead, [0xff, 0xd8, 0xff]);
+  const file = join(dir, 'pages.pdf');
+  writeFileSync(file, Buffer.from(r.b64, 'base64'));
+  const check = execFileSync('qpdf', ['--check', file], { encoding: 'utf8' });
+  assert.match(check, /No syntax or stream encoding errors found/);
+  const info = execFileSync('pdfinfo', ['-f', '1', '-l', '2', file], { encoding: 'utf8' });
+  assert.match(info, /PDF version:\s+1\.6/);
+  assert.match(info, /Page\s+1 size:\s+595\.28 x 841\.89 pts/);
+  assert.match(info, /Page\s+2 size:\s+841\.89 x 595\.28 pts/);
+  const images = execFileSync('pdfimages', ['-list', file], { encoding: 'utf8' }).split('\n').slice(2).filter(Boolean).map((l) => l.trim().split(/\s+/));
+  assert.deepEqual(images.map((c) => [c[0], c[2], c[3], c[4], c[5], c[6], c[7], c[8]]), [
+    ['1', 'image', '397', '561', 'rgb', '3', '8', 'jpeg'],
+    ['2', 'image', '561', '397', 'rgb', '3', '8', 'jpeg'],
+  ]);
+  assert.equal(r.numPages, 2);
+  assert.deepEqual(r.pages.map((p) => [p.w, p.h]), [[210, 297], [297, 210]]);
+  const near = (got, want) => got.every((v, k) => Math.abs(v - want[k]) < 40);
+  for (const [red, blue, white] of r.colours) {
+    assert.ok(near(red, [255, 0, 0]) && near(blue, [0, 0, 255]) && near(white, [255, 255, 255]), JSON.stringify(r.colours));
+  }
+});
+
+test('a ZIP of PNG pages from the canvas encoder passes unzip and Python zipfile', async () => {
+  const b64 = await ctx.page.evaluate(async (paintSrc) => {
+    const paint = eval(paintSrc);
+    const ex = await import('/ui/js/exporter.js');
+    const entries = [[30, 40], [40, 30]].map(([w, h], i) => ({ name: `报告-第${i + 1}页.png`, bytes: ex.canvasToPngBytes(paint(w, h)) }));
+    const bytes = new Uint8Array(await ex.buildZipBlob(entries).arrayBuffer());
+    return btoa(String.fromCharCode(...bytes));
+  }, PAINT);
+  const file = join(dir, 'pages.zip');
+  writeFileSync(file, Buffer.from(b64, 'base64'));
+  assert.match(execFileSync('unzip', ['-t', file], { encoding: 'utf8' }), /No errors detected/);
+  const listing = execFileSync('python3', ['-c', `
+import json, struct, sys, zipfile
+z = zipfile.ZipFile(sys.argv[1])
+out = []
+for i in z.infolist():
+    data = z.read(i)
+    out.append([i.filename, data[:8] == b'\\x89PNG\\r\\n\\x1a\\n', *struct.unpack('>II', data[16:24])])
+print(json.dumps([z.testzip(), out], ensure_ascii=False))
+`, file], { encoding: 'utf8' });
+  assert.deepEqual(JSON.parse(listing), [null, [['报告-第1页.png', true, 30, 40], ['报告-第2页.png', true, 40, 30]]]);
+});

@@ -8,26 +8,12 @@ import { pushRecent } from './recent.js';
 import { openInNewTab } from './tabs.js';
 import { loadEngines } from './engines.js';
 import { docStatusPieces } from './doc-status.js';
+import { detectKind, baseName } from './doc-kind.js';
 import { buildPagePlaceholders, applySpreadUi, fitWidth, goPage } from './pageview.js';
 import { buildThumbs } from './rail.js';
 import { isOutlineOpen, buildOutline } from './outline.js';
 
-/** "pdf", "ofd" or null: the magic bytes decide, the name is the fallback. */
-export function detectKind(bytes, name) {
-  if (bytes && bytes.length >= 5) {
-    if (bytes[0] === 0x25 && bytes[1] === 0x50 && bytes[2] === 0x44 && bytes[3] === 0x46) return 'pdf';
-    if (bytes[0] === 0x50 && bytes[1] === 0x4b) return 'ofd';
-  }
-  const lower = String(name ?? '').toLowerCase();
-  if (lower.endsWith('.pdf')) return 'pdf';
-  if (lower.endsWith('.ofd')) return 'ofd';
-  return null;
-}
-
-/** The name without a final ".ofd" or ".pdf" (any letter case). */
-export function baseName(name) {
-  return String(name ?? '').replace(/\.(ofd|pdf)$/i, '');
-}
+export { detectKind, baseName };
 
 // Opens run one at a time in arrival order: the state mirrors one tab only.
 let openChain = Promise.resolve();

@@ -1,0 +1,77 @@
+// Page layout arithmetic: rows, tops, the page at an offset, and the PDF queue's order and limit.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { computeLayout, findPageAt, pageRows } from '../../../ui/js/app/pageview/geometry.js';
+import { createQueue } from '../../../ui/js/app/pdf-queue.js';
+
+const A4 = { w: 210, h: 297 };
+const LAND = { w: 297, h: 210 };
+
+test('rows pair pages in spread view, a lone last page alone', () => {
+  assert.deepEqual(pageRows(5, true), [[0, 1], [2, 3], [4]]);
+  assert.deepEqual(pageRows(3, false), [[0], [1], [2]]);
+  assert.deepEqual(pageRows(0, true), []);
+});
+
+test('tops: 30 px top space, 28 px between pages, 30 px between spread rows', async (t) => {
+  const opts = { zoom: 1, mm2px: 1 };
+  await t.test('single view', () => {
+    assert.deepEqual(computeLayout([A4, LAND, A4], { ...opts, spread: false }).tops, [30, 30 + 297 + 28, 30 + 297 + 28 + 210 + 28]);
+  });
+  await t.test('spread view: the row is as tall as its taller page', () => {
+    const { tops } = computeLayout([LAND, A4, A4, A4, LAND], { ...opts, spread: true });
+    assert.deepEqual(tops, [30, 30, 30 + 297 + 30, 30 + 297 + 30, 30 + 2 * (297 + 30)]);
+  });
+  await t.test('sizes scale with zoom and the pixel factor', () => {
+    const { dims, tops } = computeLayout([A4, A4], { zoom: 2, mm2px: 96 / 25.4, spread: false });
+    assert.ok(Math.abs(dims[0].w - 210 * 2 * 96 / 25.4) < 1e-9);
+    assert.ok(Math.abs(tops[1] - (30 + 297 * 2 * 96 / 25.4 + 28)) < 1e-9);
+  });
+});
+
+test('the page at an offset', async (t) => {
+  const tops = [30, 355, 680, 1005];
+  const cases = [
+    ['above the first page', 0, false, 0],
+    ['exactly at a top', 355, false, 1],
+    ['just before a top', 354.9, false, 0],
+    ['beyond the last top', 99999, false, 3],
+    ['spread lowers odd results', 400, true, 0],
+    ['spread keeps even results', 700, true, 2],
+  ];
+  for (const [name, offset, spread, page] of cases) await t.test(name, () => assert.equal(findPageAt(tops, offset, spread), page));
+  await t.test('no pages', () => assert.equal(findPageAt([], 10, false), 0));
+  await t.test('spread tops share rows', () => assert.equal(findPageAt([30, 30, 400, 400, 800], 500, true), 2));
+});
+
+test('the PDF queue runs two at a time, oldest first, and passes results and errors on', async () => {
+  const q = createQueue(2);
+  const started = [];
+  const gates = [];
+  const job = (k) => () => {
+    started.push(k);
+    return new Promise((resolve, reject) => gates.push({ k, resolve, reject }));
+  };
+  const results = [0, 1, 2, 3].map((k) => q.run(job(k)));
+  await new Promise((r) => setTimeout(r, 0));
+  assert.deepEqual(started, [0, 1]);
+  assert.equal(q.running, 2);
+  gates[1].reject(new Error('boom'));
+  await assert.rejects(results[1], /boom/);
+  await new Promise((r) => setTimeout(r, 0));
+  assert.deepEqual(started, [0, 1, 2]);
+  gates[0].resolve('zero');
+  assert.equal(await results[0], 'zero');
+  await new Promise((r) => setTimeout(r, 0));
+  assert.deepEqual(started, [0, 1, 2, 3]);
+  gates[2].resolve('two');
+  gates[3].resolve('three');
+  assert.deepEqual(await Promise.all([results[2], results[3]]), ['two', 'three']);
+  assert.equal(q.running, 0);
+});
+
+test('a task that throws synchronously still frees its slot', async () => {
+  const q = createQueue(1);
+  await assert.rejects(q.run(() => { throw new Error('sync'); }), /sync/);
+  assert.equal(await q.run(() => 5), 5);
+});

@@ -69,11 +69,16 @@ async function loadFont(doc, font) {
   font.embedded = true;
 }
 
-/** Loads every embedded font of the Document at once; never fails. */
+/**
+ * Loads every embedded font of the Document at once; never fails. The Document's faces
+ * then become the page's, also when it has none: a font of it that did not load must not
+ * draw with another Document's face of the same family.
+ */
 export async function loadFonts(doc) {
   if (!facesOf.has(doc)) facesOf.set(doc, []);
   const jobs = [...doc.fonts.values()].filter((f) => f.file).map((f) => loadFont(doc, f).catch(() => {}));
   await Promise.all(jobs);
+  if (facesOf.has(doc)) showOnly(doc);
 }
 
 const SLICE = 32768;

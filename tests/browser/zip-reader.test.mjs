@@ -36,21 +36,27 @@ test('opening fails with the reader\'s messages', async () => {
   }
 });
 
-test('names are normalised, listed once in first position, and the later duplicate wins', async () => {
+test('names are normalised, listed once in first position, the later duplicate wins, letter case matters only when both exist', async () => {
   const bytes = writeZip([
     { name: './Doc_0/Document.xml', data: 'first', method: 0 },
     { name: '/a.xml', data: 'A', method: 8 },
     { name: 'Doc_0\\Document.xml', data: 'second', method: 8 },
     { name: 'B.xml', data: 'b' },
+    { name: 'DOC_0/Res/Image_4.JPEG', data: 'upper' },
+    { name: 'c.xml', data: 'lower' },
+    { name: 'C.xml', data: 'upper' },
   ]);
   const r = await withZip(bytes, async (z) => ({
     names: z.names(),
     doc: await z.text('Doc_0/Document.xml'),
     viaSlash: await z.text('/Doc_0/Document.xml'),
     a: await z.text('.\\a.xml'),
-    hasCase: [z.has('b.xml'), z.has('B.xml')],
+    cases: [await z.text('b.xml'), await z.text('Doc_0/Res/Image_4.JPEG'), await z.text('C.xml'), await z.text('c.xml'), z.has('doc_0/res/image_4.jpeg'), z.has('d.xml')],
   }));
-  assert.deepEqual(r, { names: ['Doc_0/Document.xml', 'a.xml', 'B.xml'], doc: 'second', viaSlash: 'second', a: 'A', hasCase: [false, true] });
+  assert.deepEqual(r, {
+    names: ['Doc_0/Document.xml', 'a.xml', 'B.xml', 'DOC_0/Res/Image_4.JPEG', 'c.xml', 'C.xml'], doc: 'second', viaSlash: 'second', a: 'A',
+    cases: ['b', 'upper', 'upper', 'lower', true, false],
+  });
 });
 
 test('an archive comment of 65,535 bytes still leaves the directory in reach', async () => {

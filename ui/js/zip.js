@@ -77,14 +77,31 @@ export async function openZip(buffer) {
   return makeHandle(bytes, entries);
 }
 
+// Packages made on case-insensitive file systems name an entry "DOC_0/Res/a.jpg" and
+// refer to it as "Doc_0/Res/a.jpg": an exact name wins, otherwise the first entry whose
+// name differs only in letter case is taken.
+function caseFolded(entries) {
+  const folded = new Map();
+  for (const name of entries.keys()) {
+    const k = name.toLowerCase();
+    if (!folded.has(k)) folded.set(k, name);
+  }
+  return folded;
+}
+
 function makeHandle(bytes, entries) {
   const cache = new Map();
+  const folded = caseFolded(entries);
+  const lookup = (name) => {
+    const key = normalize(name);
+    return entries.has(key) ? key : folded.get(key.toLowerCase());
+  };
 
   async function read(name) {
-    const key = normalize(name);
+    const key = lookup(name);
+    if (key === undefined) return undefined;
     if (cache.has(key)) return cache.get(key);
     const entry = entries.get(key);
-    if (!entry) return undefined;
     checkRange(bytes, entry.dataStart, entry.compSize, `条目数据 ${key}`);
     const raw = bytes.subarray(entry.dataStart, entry.dataStart + entry.compSize);
     let out;
@@ -106,7 +123,7 @@ function makeHandle(bytes, entries) {
     entries,
     cache,
     names: () => [...entries.keys()],
-    has: (name) => entries.has(normalize(name)),
+    has: (name) => lookup(name) !== undefined,
     read,
     text,
   };

@@ -9,50 +9,11 @@ import { dirname, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { buildTtf } from './lib/ttf-build.mjs';
 import { sampleGlyphs } from './lib/sample-glyphs.mjs';
-import { ofdFixture, pageXml, pngOf, xmlEscape } from '../tests/support/ofd-fixture.mjs';
+import { objectWriter } from './lib/ofd-objects.mjs';
+import { ofdFixture, pageXml, pngOf } from '../tests/support/ofd-fixture.mjs';
 
 const FONT_ID = 3;
 const IMAGE_ID = 5;
-const HALF_WIDTH = /[\x20-\x7e]/;
-
-/** Gaps between characters: full width for Chinese, half for ASCII; runs as "g" groups. */
-export function deltaFor(text, size) {
-  const gaps = [...text].slice(0, -1).map((ch) => (HALF_WIDTH.test(ch) ? size / 2 : size));
-  const parts = [];
-  for (let i = 0; i < gaps.length;) {
-    let j = i;
-    while (j < gaps.length && gaps[j] === gaps[i]) j++;
-    parts.push(j - i >= 3 ? `g ${j - i} ${gaps[i]}` : gaps.slice(i, j).join(' '));
-    i = j;
-  }
-  return parts.join(' ');
-}
-
-/** Numbers a page's objects from `start`. */
-function objects(start) {
-  let id = start;
-  const color = (tag, value) => (value ? `<ofd:${tag} Value="${value}"/>` : '');
-  return {
-    text(x, y, size, str, { fill = '', attrs = '', measured = false } = {}) {
-      const width = [...str].length * size;
-      const delta = measured ? '' : ` DeltaX="${deltaFor(str, size)}"`;
-      return `<ofd:TextObject ID="${id++}" Boundary="${x} ${y - size} ${width} ${size * 1.4}" Font="${FONT_ID}" Size="${size}" ${attrs}>${color('FillColor', fill)}`
-        + `<ofd:TextCode X="0" Y="${size}"${delta}>${xmlEscape(str)}</ofd:TextCode></ofd:TextObject>`;
-    },
-    vertical(x, y, size, str) {
-      return `<ofd:TextObject ID="${id++}" Boundary="${x} ${y} ${size * 1.4} ${[...str].length * size}" Font="${FONT_ID}" Size="${size}" CharDirection="1">`
-        + `<ofd:TextCode X="0" Y="${size}" DeltaY="g ${[...str].length - 1} ${size}">${xmlEscape(str)}</ofd:TextCode></ofd:TextObject>`;
-    },
-    path(boundary, data, { stroke = '', fill = '', width = 0.353, attrs = '' } = {}) {
-      return `<ofd:PathObject ID="${id++}" Boundary="${boundary}" LineWidth="${width}" ${attrs}>${color('FillColor', fill)}${color('StrokeColor', stroke)}`
-        + `<ofd:AbbreviatedData>${data}</ofd:AbbreviatedData></ofd:PathObject>`;
-    },
-    image(boundary) {
-      return `<ofd:ImageObject ID="${id++}" ResourceID="${IMAGE_ID}" Boundary="${boundary}"/>`;
-    },
-  };
-}
-
 const BILL = [
   ['品名', '数量', '单价', '金额'],
   ['工具箱', '2', '125.00', '250.00'],
@@ -62,7 +23,7 @@ const BILL = [
 ];
 
 function letterPage() {
-  const o = objects(10);
+  const o = objectWriter({ start: 10, font: FONT_ID, image: IMAGE_ID });
   const parts = [
     o.path('20 18 170 0.6', 'M 0 0 L 170 0', { stroke: '30 90 160', width: 0.6 }),
     o.text(20, 30, 8, 'Lumvo 示例文档', { fill: '30 90 160', attrs: 'Weight="700"' }),
@@ -94,7 +55,7 @@ function letterPage() {
 }
 
 function drawingPage() {
-  const o = objects(100);
+  const o = objectWriter({ start: 100, font: FONT_ID, image: IMAGE_ID });
   const parts = [
     o.text(20, 30, 6, '图形与图片', { fill: '30 90 160', attrs: 'Weight="700"' }),
     o.text(20, 44, 4, '直线、矩形、贝塞尔曲线、圆弧、虚线和半透明填充：'),

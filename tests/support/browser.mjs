@@ -1,7 +1,7 @@
 // Headless Chromium (Debian's package) driven by playwright-core, with the static server.
 // Usage in a test file:
 //   const ctx = await openBrowser();      // { browser, page, server, url(path), close() }
-//   await ctx.page.goto(ctx.url('/tests/support/blank.html'));
+//   await ctx.page.goto(ctx.url(TEST_PAGE));
 //   const r = await ctx.page.evaluate(async () => { const m = await import('/ui/js/zip.js'); ... });
 import { chromium } from 'playwright-core';
 import { mkdtempSync, rmSync } from 'node:fs';
@@ -34,9 +34,16 @@ export async function launchChromium(extraArgs = []) {
   };
 }
 
-/** Starts the server and a browser with one page; collects console messages in `logs`. */
-export async function openBrowser({ mounts, args } = {}) {
-  const server = await startServer({ mounts });
+export const TEST_PAGE = '/ui/__test__.html';
+const TEST_PAGE_HTML = '<!doctype html><html lang="zh-CN"><head><meta charset="utf-8"><title>Lumvo v1.2.0</title></head><body></body></html>';
+
+/**
+ * Starts the server and a browser with one page; collects console messages in `logs`.
+ * `TEST_PAGE` is an empty page served beside the real one, so module code that resolves
+ * addresses against the document (./vendor/...) behaves as it does in the viewer.
+ */
+export async function openBrowser({ mounts = {}, args } = {}) {
+  const server = await startServer({ mounts: { [TEST_PAGE]: { body: TEST_PAGE_HTML, type: 'text/html; charset=utf-8' }, ...mounts } });
   const chrome = await launchChromium(args);
   const page = chrome.context.pages()[0] || (await chrome.context.newPage());
   const logs = [];

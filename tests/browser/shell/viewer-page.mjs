@@ -10,6 +10,9 @@ export function docMounts(names = ['a.pdf', 'b.pdf', 'c.pdf', 'd.pdf']) {
     const pages = Array.from({ length: 3 }, (_, i) => ({ w: 595, h: 842, text: `Doc ${k + 1} page ${i + 1} text` }));
     mounts[`/docs/${name}`] = { body: makePdf({ pages }), type: pdfType };
   });
+  const long = Array.from({ length: 9 }, (_, i) => ({ w: 595, h: 842, text: `Long page ${i + 1}` }));
+  mounts['/docs/long.pdf'] = { body: makePdf({ pages: long }), type: pdfType };
+  mounts['/docs/scan.pdf'] = { body: makePdf({ pages: [{ w: 595, h: 842, box: true }] }), type: pdfType };
   // parses as nothing: the magic says PDF, the rest is garbage
   mounts['/docs/broken.pdf'] = { body: Buffer.from('%PDF-1.7\nthis is not a PDF body\n'), type: pdfType };
   mounts['/docs/notes.bin'] = { body: Buffer.from('just some text, no magic'), type: 'application/octet-stream' };

@@ -1,0 +1,224 @@
+// The keyboard map and Ctrl+wheel zoom through the real page: which rows act, which default
+// actions are prevented, and what is left to the platform.
+import { test, before, after, beforeEach } from 'node:test';
+import assert from 'node:assert/strict';
+import { openBrowser } from '../../support/browser.mjs';
+import { corpusSkip } from '../../support/paths.mjs';
+import { docMounts, loadViewer, openDocs, viewerState, recordKeyDefaults, waitToast, toastTexts } from './viewer-page.mjs';
+
+let ctx;
+let page;
+before(async () => {
+  ctx = await openBrowser({ mounts: docMounts() });
+  page = ctx.page;
+  await ctx.browser.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: ctx.server.url });
+});
+after(async () => { await ctx?.close(); });
+beforeEach(async () => {
+  await loadViewer(page, ctx.url);
+  await recordKeyDefaults(page);
+});
+
+const LONG = '/docs/long.pdf'; // 9 pages, each with a line of text
+const current = () => viewerState(page, (s) => s.current);
+const zoom = () => viewerState(page, (s) => s.zoom);
+const lastKey = () => page.evaluate(() => window.__keys[window.__keys.length - 1]);
+/** Waits until the view has come to rest on page index i (the jump scrolls smoothly). */
+const settleOn = (i) => page.waitForFunction(async (want) => {
+  const { state } = await import('/ui/js/app/state.js');
+  return state.current === want && document.getElementById('pageInput').value === String(want + 1);
+}, i, { timeout: 10000 });
+
+/** Puts a value into the page field and commits it as leaving the field does. */
+const commitPageField = (value) => page.evaluate((v) => {
+  const input = document.getElementById('pageInput');
+  input.value = v;
+  input.dispatchEvent(new Event('change'));
+}, value);
+
+test('page field: digits and Enter jump; out-of-range numbers clamp; letters put the page back', async () => {
+  await openDocs(page, LONG);
+  await page.click('#pageInput', { clickCount: 3 });
+  await page.keyboard.type('4');
+  await page.keyboard.press('Enter');
+  await settleOn(3);
+  const cases = [
+    // [typed value, page index after]
+    ['0', 0],
+    ['-3', 0],
+    ['99', 8],
+    ['6', 5],
+    ['abc', 5], // a number field holds nothing for letters: the current page comes back
+    ['', 5],
+  ];
+  for (const [value, index] of cases) {
+    await commitPageField(value);
+    await settleOn(index);
+  }
+});
+
+test('paging keys: single and spread view, the ends of the document', async () => {
+  await openDocs(page, LONG);
+  const steps = [
+    // [key, page index after]
+    ['PageUp', 0], // on the first page it stays
+    ['ArrowRight', 1],
+    ['PageDown', 2],
+    ['ArrowLeft', 1],
+    ['End', 8],
+    ['Home', 0],
+  ];
+  for (const [key, index] of steps) {
+    await page.keyboard.press(key);
+    assert.equal((await lastKey()).prevented, false, key);
+    await settleOn(index);
+  }
+  await page.click('#btnSpread');
+  await page.keyboard.press('ArrowRight');
+  await settleOn(2); // two pages at a time
+  await page.keyboard.press('PageDown');
+  await settleOn(4);
+});
+
+test('zoom keys and Ctrl+0', async () => {
+  await openDocs(page, LONG);
+  const fit = await zoom();
+  const steps = [
+    // [key, expected zoom from the previous one, prevented]
+    ['+', (z) => z * 1.2, false],
+    ['=', (z) => z * 1.2, false],
+    ['-', (z) => z / 1.2, false],
+    ['Control+0', () => fit, true],
+  ];
+  for (const [key, next, prevented] of steps) {
+    const before = await zoom();
+    await page.keyboard.press(key);
+    assert.ok(Math.abs((await zoom()) - next(before)) < 1e-9, key);
+    assert.equal((await lastKey()).prevented, prevented, key);
+  }
+  assert.equal(await viewerState(page, (s) => s.mode), 'fitWidth');
+});
+
+test('Ctrl+wheel zooms by 1.12 without scrolling; the plain wheel scrolls', async () => {
+  await openDocs(page, LONG);
+  const stage = await page.$eval('#stage', (e) => { const r = e.getBoundingClientRect(); return { x: r.left + r.width / 2, y: r.top + r.height / 2 }; });
+  await page.mouse.move(stage.x, stage.y);
+  const steps = [
+    // [wheel delta, factor]
+    [100, 1 / 1.12],
+    [-100, 1.12],
+    [0.0001, 1 / 1.12],
+  ];
+  await page.keyboard.down('Control');
+  for (const [delta, factor] of steps) {
+    const before = await zoom();
+    await page.mouse.wheel(0, delta);
+    await page.waitForFunction(async (want) => {
+      const { state } = await import('/ui/js/app/state.js');
+      return Math.abs(state.zoom - want) < 1e-9;
+    }, before * factor);
+  }
+  await page.keyboard.up('Control');
+  assert.equal(await page.$eval('#stage', (e) => e.scrollTop), 0);
+  const z = await zoom();
+  await page.mouse.wheel(0, 300);
+  await page.waitForFunction(() => document.getElementById('stage').scrollTop > 0);
+  assert.equal(await zoom(), z);
+});
+
+test('Escape closes the settings panel even from the page field, and does nothing else', async () => {
+  await openDocs(page, LONG);
+  await page.click('#btnSettings');
+  await page.focus('#pageInput');
+  await page.keyboard.press('Escape');
+  assert.equal(await page.isVisible('#settings'), false);
+  assert.deepEqual(await lastKey(), { key: 'Escape', prevented: true });
+  assert.equal(await page.inputValue('#pageInput'), '1');
+  await page.keyboard.press('Escape'); // with the panel closed Escape is left alone
+  assert.deepEqual(await lastKey(), { key: 'Escape', prevented: false });
+});
+
+test('keys typed into the page field stay in the field', async () => {
+  await openDocs(page, LONG);
+  await page.focus('#pageInput');
+  for (const key of ['ArrowRight', 'End', '-', 'Control+0']) {
+    await page.keyboard.press(key);
+    assert.equal((await lastKey()).prevented, false, key);
+  }
+  assert.equal(await current(), 0);
+});
+
+/** Selects the text of page i's text layer, as a mouse selection would. */
+const selectLayerText = (i) => page.evaluate((index) => {
+  const layer = document.querySelector(`#pages .page[data-index="${index}"] .textLayer`);
+  const range = document.createRange();
+  range.selectNodeContents(layer);
+  getSelection().removeAllRanges();
+  getSelection().addRange(range);
+  return getSelection().toString();
+}, i);
+
+const waitTextLayer = (i) => page.waitForSelector(`#pages .page[data-index="${i}"] .textLayer`, { state: 'attached' });
+
+test('Ctrl+C copies page text only when it is selected inside the pages', async () => {
+  await openDocs(page, LONG);
+  await waitTextLayer(0);
+  await page.evaluate(() => navigator.clipboard.writeText('before'));
+
+  await page.keyboard.press('Control+c'); // nothing selected: left to the platform
+  assert.equal((await lastKey()).prevented, false);
+
+  await page.evaluate(() => { // a selection in the toolbar is not the viewer's to copy
+    const range = document.createRange();
+    range.selectNodeContents(document.getElementById('docName'));
+    getSelection().removeAllRanges();
+    getSelection().addRange(range);
+  });
+  await page.keyboard.press('Control+c');
+  assert.equal((await lastKey()).prevented, false);
+
+  const text = await selectLayerText(0);
+  await page.keyboard.press('Control+c');
+  assert.equal((await lastKey()).prevented, true);
+  const n = text.replace(/\s/g, '').length;
+  await waitToast(page, `已复制选中内容（${n} 字）`);
+  assert.equal(await page.evaluate(() => navigator.clipboard.readText()), text);
+});
+
+test('Ctrl+A selects the current page text layer, and only that page', async () => {
+  await openDocs(page, LONG);
+  await page.keyboard.press('ArrowRight');
+  await waitTextLayer(1);
+  await page.keyboard.press('Control+a');
+  assert.equal((await lastKey()).prevented, true);
+  const sel = await page.evaluate(() => {
+    const s = getSelection();
+    const layer = document.querySelector('#pages .page[data-index="1"] .textLayer');
+    return { inLayer: layer.contains(s.anchorNode) && layer.contains(s.focusNode), text: s.toString() };
+  });
+  assert.equal(sel.inLayer, true);
+  assert.match(sel.text, /Long page 2/);
+  assert.doesNotMatch(sel.text, /Long page [13]/);
+});
+
+test('Ctrl+A on a page without a text layer is left to the platform', { skip: corpusSkip('ofd') }, async () => {
+  const cases = ['/docs/scan.pdf', '/corpus/ofd/helloworld.ofd'];
+  for (const path of cases) {
+    await loadViewer(page, ctx.url);
+    await recordKeyDefaults(page);
+    await openDocs(page, path);
+    await page.waitForSelector('#pages .page[data-index="0"] > *', { state: 'attached' });
+    await page.keyboard.press('Control+a');
+    assert.equal((await lastKey()).prevented, false, path);
+  }
+});
+
+test('tab and open shortcuts are taken from the platform', async () => {
+  await openDocs(page, LONG);
+  for (const key of ['Control+o', 'Control+t', 'Control+w']) {
+    await page.keyboard.press(key);
+    assert.equal((await lastKey()).prevented, true, key);
+  }
+  assert.equal(await page.textContent('#docName'), '未打开文件'); // Ctrl+W closed the tab
+  assert.deepEqual(await toastTexts(page), []);
+});

@@ -1,0 +1,13 @@
+// Small helpers of the OFD benchmark: the median of a list and a plain-text table.
+
+export const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+
+/** Prints a table with a title: header cells, then rows of cells (ragged rows allowed). */
+export function printTable(title, head, rows) {
+  const cols = Math.max(head.length, ...rows.map((r) => r.length));
+  const cell = (r, i) => String(r[i] ?? '');
+  const widths = Array.from({ length: cols }, (_, i) => Math.max(cell(head, i).length, ...rows.map((r) => cell(r, i).length)));
+  const line = (r) => `| ${widths.map((w, i) => cell(r, i).padEnd(w)).join(' | ')} |`;
+  console.log(`\n${title}\n${line(head)}\n|${widths.map((w) => '-'.repeat(w + 2)).join('|')}|`);
+  for (const r of rows) console.log(line(r));
+}

@@ -1,0 +1,133 @@
+// Benchmark of the OFD engine in headless Chromium: for every corpus document and for
+// generated documents of 10 and 1,000 pages, the median time of parseOfd and of
+// renderPage per page, with the fonts declared and embedded; then page 1 against the
+// last page of the large document, and the opening ratio of 1,000 to 10 pages.
+// Usage: node bench/ofd.mjs [--runs N] [--pages N]   (defaults: 5 runs, 1000 pages)
+import { readdirSync } from 'node:fs';
+import { openBrowser, TEST_PAGE } from '../tests/support/browser.mjs';
+import { corpus } from '../tests/support/paths.mjs';
+import { generateOfd } from '../tools/gen-ofd.mjs';
+import { median, printTable } from './ofd-table.mjs';
+
+function options(argv) {
+  const o = { runs: 5, pages: 1000 };
+  for (let i = 0; i < argv.length; i++) {
+    if (argv[i] === '--runs') o.runs = Math.max(1, Number(argv[++i]) || 5);
+    else if (argv[i] === '--pages') o.pages = Math.max(11, Number(argv[++i]) || 1000);
+  }
+  return o;
+}
+
+/**
+ * In the page: parse `runs` times (each Document released but the last), then render
+ * every page (at most `maxPages`) `runs` times after one warm-up render.
+ */
+async function measure(page, url, runs, maxPages) {
+  return page.evaluate(async ([u, n, cap]) => {
+    const ofd = await import('/ui/js/ofd.js');
+    const bytes = new Uint8Array(await (await fetch(u)).arrayBuffer());
+    const parse = [];
+    let doc;
+    for (let k = 0; k < n; k++) {
+      if (doc) ofd.releaseDocument(doc);
+      const t0 = performance.now();
+      try {
+        doc = await ofd.parseOfd(bytes);
+      } catch (e) {
+        return { error: String(e.message), size: bytes.length };
+      }
+      parse.push(performance.now() - t0);
+    }
+    const fonts = [...doc.fonts.values()];
+    const pages = Math.min(doc.pages.length, cap);
+    const perPage = [];
+    let failed = 0;
+    for (let i = 0; i < pages; i++) {
+      const times = [];
+      try {
+        await ofd.renderPage(doc, i, 0);
+        for (let k = 0; k < n; k++) {
+          const t0 = performance.now();
+          await ofd.renderPage(doc, i, 0);
+          times.push(performance.now() - t0);
+        }
+        perPage.push(times.sort((a, b) => a - b)[times.length >> 1]);
+      } catch {
+        failed++;
+      }
+    }
+    ofd.releaseDocument(doc);
+    return {
+      size: bytes.length, parse, perPage, failed, pageCount: doc.pages.length,
+      declared: fonts.length, files: fonts.filter((f) => f.file).length, embedded: fonts.filter((f) => f.embedded).length,
+    };
+  }, [url, runs, maxPages]);
+}
+
+/** Cold and warm render times of the first and the last page of a Document. */
+async function firstAndLast(page, url, runs) {
+  return page.evaluate(async ([u, n]) => {
+    const ofd = await import('/ui/js/ofd.js');
+    const doc = await ofd.parseOfd(new Uint8Array(await (await fetch(u)).arrayBuffer()));
+    const last = doc.pages.length - 1;
+    await ofd.renderPage(doc, last >> 1, 0); // image URL and measuring context made here
+    const time = async (i) => { const t0 = performance.now(); await ofd.renderPage(doc, i, 0); return performance.now() - t0; };
+    const out = { count: doc.pages.length, cold: [await time(0), await time(last)], first: [], last: [] };
+    for (let k = 0; k < n; k++) { out.first.push(await time(0)); out.last.push(await time(last)); }
+    ofd.releaseDocument(doc);
+    return out;
+  }, [url, runs]);
+}
+
+const ms = (v) => v.toFixed(2);
+
+async function main() {
+  const { runs, pages } = options(process.argv.slice(2));
+  const small = generateOfd(10);
+  const large = generateOfd(pages);
+  const ctx = await openBrowser({
+    mounts: {
+      '/bench/gen-10.ofd': { body: small, type: 'application/octet-stream' },
+      [`/bench/gen-${pages}.ofd`]: { body: large, type: 'application/octet-stream' },
+    },
+  });
+  try {
+    await ctx.page.goto(ctx.url(TEST_PAGE));
+    const dir = corpus('ofd');
+    const docs = [
+      ...(dir ? readdirSync(dir).filter((f) => f.toLowerCase().endsWith('.ofd')).sort().map((f) => [f, `/corpus/ofd/${encodeURIComponent(f)}`]) : []),
+      ['generated, 10 pages', '/bench/gen-10.ofd'],
+      [`generated, ${pages} pages`, `/bench/gen-${pages}.ofd`],
+    ];
+    if (!dir) console.log('document corpus not found: only generated documents are measured');
+    const rows = [];
+    const parseOf = {};
+    for (const [name, url] of docs) {
+      const r = await measure(ctx.page, url, runs, name.startsWith('generated') ? 50 : Infinity);
+      if (r.error) {
+        rows.push([name, (r.size / 1024).toFixed(0), '-', '-', `fails: ${r.error.slice(0, 40)}`, '-', '-']);
+        continue;
+      }
+      parseOf[url] = median(r.parse);
+      const pagesCol = r.perPage.length < r.pageCount ? `${r.pageCount} (${r.perPage.length} drawn)` : r.pageCount;
+      rows.push([
+        name, (r.size / 1024).toFixed(0), pagesCol, `${r.declared} / ${r.files} / ${r.embedded}`,
+        ms(parseOf[url]), r.perPage.length ? ms(median(r.perPage)) : '-', r.perPage.length ? ms(Math.max(...r.perPage)) : '-',
+      ].concat(r.failed ? [`${r.failed} failed`] : []));
+    }
+    printTable(`OFD parseOfd and renderPage in Chromium, medians of ${runs} runs (render: median over pages of each page's median)`,
+      ['document', 'KiB', 'pages', 'fonts declared / with file / embedded', 'parse ms', 'render ms/page', 'slowest page ms'], rows);
+
+    const fl = await firstAndLast(ctx.page, `/bench/gen-${pages}.ofd`, Math.max(runs, 9));
+    printTable(`Generated ${fl.count}-page document: page 1 against page ${fl.count}`, ['page', 'first render ms', `median of ${Math.max(runs, 9)} ms`], [
+      ['1', ms(fl.cold[0]), ms(median(fl.first))],
+      [String(fl.count), ms(fl.cold[1]), ms(median(fl.last))],
+    ]);
+    const ratio = parseOf[`/bench/gen-${pages}.ofd`] / parseOf['/bench/gen-10.ofd'];
+    console.log(`\nopening ${pages} pages / opening 10 pages: ${ratio.toFixed(2)} (goal: below 3)`);
+  } finally {
+    await ctx.close();
+  }
+}
+
+await main();

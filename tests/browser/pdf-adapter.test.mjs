@@ -78,18 +78,22 @@ describe('opening', { skip: corpusSkip('pdf') }, () => {
     }
   });
 
-  test('the worker runs in a real Worker, isEvalSupported stays off, the library is loaded once', async () => {
+  test('the worker runs in a real Worker shared by all documents, isEvalSupported stays off, the library is loaded once', async () => {
     const r = await inPage(async (pdf, load) => {
       const docs = await Promise.all([load('/fixtures/no-pages.pdf'), load('/fixtures/outline.pdf')]);
-      const task = docs[0].pdf.loadingTask;
+      const port = (d) => d.pdf._transport.messageHandler.comObj;
+      await docs[0].destroy();
+      const after = await load('/fixtures/no-pages.pdf');
       return {
-        realWorker: task._worker._webWorker instanceof Worker,
+        realWorker: port(docs[1]) instanceof Worker,
+        shared: port(docs[1]) === port(after),
         scripts: document.querySelectorAll('script[src$="vendor/pdf.min.js"]').length,
         workerSrc: globalThis.pdfjsLib.GlobalWorkerOptions.workerSrc,
         evalSupported: docs[1].pdf._transport._params.isEvalSupported,
       };
     });
     assert.equal(r.realWorker, true);
+    assert.equal(r.shared, true);
     assert.equal(r.scripts, 1);
     assert.equal(r.workerSrc, ctx.url('/ui/vendor/pdf.worker.min.js'));
     assert.equal(r.evalSupported, false);

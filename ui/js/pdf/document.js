@@ -1,6 +1,6 @@
 // Opens a PDF file as a Document: the same outward shape as an OFD document, with the
 // library's page handles cached for every page.
-import { CMAP_DIR, STANDARD_FONT_DIR, loadPdfJs, pageFileUrl } from './loader.js';
+import { CMAP_DIR, STANDARD_FONT_DIR, loadPdfJs, pageFileUrl, sharedPdfWorker } from './loader.js';
 
 /** Millimetres per PDF point. */
 export const PT2MM = 25.4 / 72;
@@ -58,6 +58,7 @@ export async function parsePdf(bytes) {
   try {
     pdf = await lib.getDocument({
       data: bytes,
+      worker: sharedPdfWorker(lib),
       cMapUrl: pageFileUrl(CMAP_DIR),
       cMapPacked: true,
       standardFontDataUrl: pageFileUrl(STANDARD_FONT_DIR),

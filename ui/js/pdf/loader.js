@@ -10,6 +10,7 @@ export const MSG_LIB_MISSING = 'pdf.js 资源缺失，无法渲染 PDF';
 export const MSG_LIB_BROKEN = 'pdf.js 加载异常';
 
 let loading = null;
+let worker = null;
 
 /** Absolute address of a page file, resolved against the page's own base address. */
 export function pageFileUrl(path) {
@@ -48,4 +49,14 @@ export function loadPdfJs() {
   }
   if (!loading) loading = injectScript();
   return loading;
+}
+
+/**
+ * The one library worker that every Document shares. Starting a worker costs far more
+ * than opening a document in a running one, and tabs stay open side by side; a
+ * Document's `destroy` releases its own resources in the worker, not the worker.
+ */
+export function sharedPdfWorker(lib) {
+  if (!worker || worker.destroyed) worker = new lib.PDFWorker();
+  return worker;
 }

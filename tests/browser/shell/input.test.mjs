@@ -1,0 +1,210 @@
+// Pointer input through the real page: dropping files, the context menu, the drop-down menus,
+// copying the current page and the quick tooltips.
+import { test, before, after, beforeEach } from 'node:test';
+import assert from 'node:assert/strict';
+import { openBrowser } from '../../support/browser.mjs';
+import { corpusSkip } from '../../support/paths.mjs';
+import { docMounts, loadViewer, openDocs, viewerState, waitToast, toastTexts, tabNames } from './viewer-page.mjs';
+
+let ctx;
+let page;
+before(async () => {
+  ctx = await openBrowser({ mounts: docMounts() });
+  page = ctx.page;
+  await ctx.browser.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: ctx.server.url });
+});
+after(async () => { await ctx?.close(); });
+beforeEach(async () => {
+  await page.setViewportSize({ width: 1240, height: 840 });
+  await loadViewer(page, ctx.url);
+});
+
+/** Fires a drag event carrying files (name → bytes URL or text) at an element. */
+const fireDrag = (type, selector, files = []) => page.evaluate(async ([t, sel, list]) => {
+  const dt = new DataTransfer();
+  for (const [name, src] of list) {
+    const body = src.startsWith('/') ? await (await fetch(src)).arrayBuffer() : src;
+    dt.items.add(new File([body], name));
+  }
+  const ev = new DragEvent(t, { bubbles: true, cancelable: true, dataTransfer: dt });
+  document.querySelector(sel).dispatchEvent(ev);
+  return ev.defaultPrevented;
+}, [type, selector, files]);
+
+const hintOn = () => page.$eval('#dropHint', (e) => e.classList.contains('on'));
+
+test('the drop hint follows drags over the toolbar and the stage and out again', async () => {
+  const steps = [
+    // [event, element, hint shown after, default prevented]
+    ['dragenter', '#bar', true, true],
+    ['dragenter', '#stage', true, true],
+    ['dragleave', '#bar', true, true],
+    ['dragover', '#stage', true, true],
+    ['dragleave', '#stage', false, true],
+    ['dragleave', '#stage', false, true], // never below zero: one enter shows it again
+    ['dragenter', '#stage', true, true],
+  ];
+  for (const [type, sel, shown, prevented] of steps) {
+    assert.equal(await fireDrag(type, sel), prevented, `${type} ${sel}`);
+    assert.equal(await hintOn(), shown, `${type} ${sel}`);
+  }
+});
+
+test('dropping files: other types are refused by name, documents open in a tab', async () => {
+  await fireDrag('dragenter', '#stage');
+  assert.equal(await fireDrag('drop', '#stage', [['a.docx', 'hello']]), true);
+  assert.equal(await hintOn(), false);
+  await waitToast(page, '只能打开 OFD 或 PDF：a.docx');
+  assert.equal(await viewerState(page, (s) => s.tabs.length), 0);
+
+  await fireDrag('drop', '#stage', []); // no file: nothing happens
+  await fireDrag('drop', '#bar', [['Report.PDF', '/docs/a.pdf'], ['b.docx', 'x']]); // the first file counts
+  await page.waitForFunction(() => document.getElementById('docName').textContent === 'Report.PDF');
+  assert.deepEqual(await tabNames(page), ['Report.PDF']);
+  assert.deepEqual((await toastTexts(page)).filter((t) => t.startsWith('只能')), ['只能打开 OFD 或 PDF：a.docx']);
+});
+
+const menuLabels = () => page.$$eval('#ctxMenu > *', (els) => els.map((e) => (e.classList.contains('ctx-sep') ? '—' : e.textContent)));
+
+test('the context menu stays 8 px inside the window and lists reset only after a rotation', async () => {
+  await openDocs(page, '/docs/long.pdf');
+  const stage = await page.$eval('#stage', (e) => e.getBoundingClientRect().toJSON());
+  await page.mouse.click(stage.right - 3, stage.bottom - 3, { button: 'right' });
+  const placed = await page.$eval('#ctxMenu', async (m) => {
+    await Promise.all(m.getAnimations().map((a) => a.finished)); // it drops in by 3 px
+    const r = m.getBoundingClientRect();
+    return { right: innerWidth - (r.left + r.width), bottom: innerHeight - (r.top + r.height) };
+  });
+  assert.ok(Math.abs(placed.right - 8) < 0.6 && Math.abs(placed.bottom - 8) < 0.6, JSON.stringify(placed));
+  assert.deepEqual(await menuLabels(), [
+    '复制本页全部文字', '—', '放大', '缩小', '适应宽度', '适应整页', '—', '旋转本页 90°', '旋转全部页 90°',
+  ]);
+
+  await page.click('#ctxMenu .ctx-item:has-text("旋转本页 90°")');
+  assert.equal(await page.$('#ctxMenu'), null); // an item closes the menu
+  assert.equal(await page.evaluate(() => window.__lumvo.rotate.get(0)), 90);
+  await page.mouse.click(400, 400, { button: 'right' });
+  assert.equal((await menuLabels()).at(-1), '复位旋转');
+  await page.click('#ctxMenu .ctx-item:has-text("复位旋转")');
+  assert.equal(await page.evaluate(() => window.__lumvo.rotate.get(0)), 0);
+
+  await page.mouse.click(400, 400, { button: 'right' });
+  await page.mouse.down({ button: 'left' }); // a press anywhere else closes it
+  await page.mouse.up({ button: 'left' });
+  assert.equal(await page.$('#ctxMenu'), null);
+});
+
+test('the context menu offers the selection first, counting characters without white space', async () => {
+  await openDocs(page, '/docs/long.pdf');
+  await page.waitForSelector('#pages .page[data-index="0"] .textLayer', { state: 'attached' });
+  const text = await page.evaluate(() => {
+    const range = document.createRange();
+    range.selectNodeContents(document.querySelector('#pages .page[data-index="0"] .textLayer'));
+    getSelection().removeAllRanges();
+    getSelection().addRange(range);
+    return getSelection().toString();
+  });
+  const n = text.replace(/\s/g, '').length;
+  await page.evaluate(() => { // the right button must not take the selection away
+    const r = document.querySelector('#pages .page[data-index="0"]').getBoundingClientRect();
+    document.getElementById('stage').dispatchEvent(new MouseEvent('contextmenu', { bubbles: true, cancelable: true, clientX: r.left + 40, clientY: r.top + 40 }));
+  });
+  assert.equal((await menuLabels())[0], `复制选中内容（${n} 字）`);
+  await page.click('#ctxMenu .ctx-item >> nth=0');
+  await waitToast(page, `已复制选中内容（${n} 字）`);
+});
+
+test('no context menu of ours without a document', async () => {
+  const prevented = await page.evaluate(() => {
+    const ev = new MouseEvent('contextmenu', { bubbles: true, cancelable: true, clientX: 300, clientY: 300 });
+    document.getElementById('stage').dispatchEvent(ev);
+    return ev.defaultPrevented;
+  });
+  assert.equal(prevented, false);
+  assert.equal(await page.$('#ctxMenu'), null);
+});
+
+test('copying the current page: PDF text, a page without text, an OFD', { skip: corpusSkip('ofd') }, async () => {
+  await openDocs(page, '/docs/long.pdf');
+  await page.click('#btnCopy');
+  const want = await page.evaluate(() => navigator.clipboard.readText());
+  assert.match(want, /Long page 1/);
+  await waitToast(page, `已复制第 1 页文字（${want.length} 字）`);
+  const cases = [
+    ['/docs/scan.pdf', '复制失败：本页没有可提取的文字（可能是扫描件）'],
+    ['/corpus/ofd/helloworld.ofd', 'OFD 暂不支持文字提取'],
+  ];
+  for (const [path, message] of cases) {
+    await openDocs(page, path);
+    await page.click('#btnCopy');
+    await waitToast(page, message);
+    assert.equal(await page.isVisible('#busy.on'), false, path);
+  }
+});
+
+test('menus: each button toggles its own, items act, rotating needs a document', async () => {
+  await page.click('#btnRotate', { force: true });
+  await waitToast(page, '先打开文件再旋转');
+  assert.equal(await page.isVisible('#rotateMenu'), false);
+
+  await openDocs(page, '/docs/long.pdf');
+  const open = () => page.evaluate(() => ['rotateMenu', 'exportMenu'].map((id) => document.getElementById(id).classList.contains('on')));
+  await page.click('#btnRotate');
+  assert.deepEqual(await open(), [true, false]);
+  await page.click('#btnExport');
+  assert.deepEqual(await open(), [true, true]); // the other menu stays as it was
+  await page.click('#btnExport');
+  assert.deepEqual(await open(), [true, false]);
+  await page.click('#rotateMenu', { position: { x: 3, y: 3 } }); // inside, not on an item
+  assert.deepEqual(await open(), [true, false]);
+  await page.click('#rotateMenu [data-act="all"]');
+  assert.deepEqual(await open(), [false, false]);
+  assert.deepEqual(await page.evaluate(() => window.__lumvo.rotate.all()), Array(9).fill(90));
+  await page.click('#btnRotate');
+  await page.click('#stage', { position: { x: 50, y: 50 } }); // a click elsewhere closes it
+  assert.deepEqual(await open(), [false, false]);
+});
+
+test('tooltips: below the button, above it near the bottom edge, none on a disabled button', async () => {
+  await page.clock.install();
+  await loadViewer(page, ctx.url);
+  const tipState = () => page.evaluate(() => ({ on: window.__lumvo_tip.on, text: window.__lumvo_tip.text, id: window.__lumvo_tip.el?.id ?? null }));
+
+  await page.hover('#btnZoomIn', { force: true }); // disabled without a document
+  await page.clock.runFor(1000);
+  assert.equal((await tipState()).on, false);
+
+  await page.hover('#btnSettings');
+  await page.clock.runFor(500);
+  assert.equal((await tipState()).on, false); // not yet: it waits 620 ms
+  await page.clock.runFor(200);
+  assert.deepEqual(await tipState(), { on: true, text: '设置', id: 'btnSettings' });
+  // placed from the layout box (the tip itself slides in by 2 px)
+  const tipBox = () => {
+    const tip = document.querySelector('.tip');
+    return { top: parseFloat(tip.style.top), left: parseFloat(tip.style.left), w: tip.offsetWidth, h: tip.offsetHeight };
+  };
+  const below = await page.evaluate(`(() => {
+    const b = document.getElementById('btnSettings').getBoundingClientRect();
+    const t = (${tipBox})();
+    return { top: t.top, want: Math.round(b.bottom + 8), right: innerWidth - t.left - t.w };
+  })()`);
+  assert.equal(below.top, below.want);
+  assert.ok(below.right >= 8, `right margin ${below.right}`);
+
+  await page.keyboard.press('Shift'); // any key hides it
+  assert.equal((await tipState()).on, false);
+
+  await page.mouse.move(5, 400);
+  await page.evaluate(() => Object.assign(document.getElementById('btnCopy').style, { position: 'fixed', left: '300px', bottom: '2px' }));
+  await page.evaluate(() => document.getElementById('btnCopy').removeAttribute('disabled'));
+  await page.hover('#btnCopy');
+  await page.clock.runFor(700);
+  const above = await page.evaluate(`(() => {
+    const b = document.getElementById('btnCopy').getBoundingClientRect();
+    const t = (${tipBox})();
+    return { on: window.__lumvo_tip.on, top: t.top, want: Math.round(b.top - t.h - 8) };
+  })()`);
+  assert.equal(above.on, true);
+  assert.equal(above.top, above.want);
+});

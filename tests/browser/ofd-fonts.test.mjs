@@ -131,3 +131,21 @@ test('two open documents with the same font ID each draw with their own face', a
   assert.deepEqual(steps.released, [steps.afterC, 0]);
   assert.equal(steps.again, 70);
 });
+
+test('export rules name a hostile font ID as the page does, in one rule each', async () => {
+  const id = '7&quot;}b{x:y}\\';
+  const r = await ctx.page.evaluate(async (u) => {
+    const d = await window.openDoc(u);
+    const svg = await window.ofd.renderPage(d, 0, 0);
+    const sheet = new CSSStyleSheet();
+    sheet.replaceSync(window.ofd.buildFontCSS(d));
+    const rules = [...sheet.cssRules].map((rule) => [rule.constructor.name, rule.style.getPropertyValue('font-family')]);
+    const family = svg.querySelector('text').getAttribute('font-family');
+    return { ids: [...d.fonts.keys()], embedded: [...d.fonts.values()].map((f) => f.embedded), rules, family };
+  }, ctx.serve(docWith([{ id, name: '怪', data: fontWith(700), file: 'f7.ttf' }])));
+  assert.deepEqual(r.ids, ['7"}b{x:y}\\']);
+  assert.deepEqual(r.embedded, [true]);
+  assert.equal(r.rules.length, 1);
+  assert.equal(r.rules[0][0], 'CSSFontFaceRule');
+  assert.ok(r.family.startsWith(`${r.rules[0][1]}, `), `${r.family} starts with ${r.rules[0][1]}`);
+});

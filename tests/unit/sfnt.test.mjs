@@ -294,5 +294,10 @@ describe('buildFontCSS', () => {
     assert.ok(css.endsWith(');}'));
   });
 
+  test('a font ID cannot end the family string or the rule', () => {
+    const css = buildFontCSS(doc([['3"}body{color:red}\\', bytes(1)]]));
+    assert.equal(css, '@font-face{font-family:"ofd-f3\\"}body{color:red}\\\\";src:url(data:font/ttf;base64,AQ==);}');
+  });
+
   test('no font bytes, no rules', () => assert.equal(buildFontCSS(doc([])), ''));
 });

@@ -98,13 +98,19 @@ function fontMediaType(file) {
   return ext === 'otf' || ext === 'cff' ? 'font/otf' : 'font/ttf';
 }
 
+/** A family name as a CSS string, quoted the way the page's text names it. */
+function cssFamily(name) {
+  return `"${String(name).replace(/[\\"]/g, '\\$&').replace(/[\n\r\f]/g, ' ')}"`;
+}
+
 /** The @font-face rules of the Document's font bytes, for SVG that is rasterised alone. */
 export function buildFontCSS(doc) {
   const rules = [];
   for (const [id, bytes] of doc.fontBytes ?? []) {
     const type = fontMediaType(doc.fonts.get(id)?.file);
     const data = bytes instanceof Uint8Array ? bytes : new Uint8Array(bytes);
-    rules.push(`@font-face{font-family:"ofd-f${id}";src:url(data:${type};base64,${base64Of(data)});}`);
+    // A font ID is document text: quoted, a quote or backslash in it cannot end the rule.
+    rules.push(`@font-face{font-family:${cssFamily(`ofd-f${id}`)};src:url(data:${type};base64,${base64Of(data)});}`);
   }
   return rules.join('\n');
 }

@@ -1,0 +1,61 @@
+// The host's command set: the eleven named commands the page sends, their argument checks,
+// results and error texts. Results go to a reply callback, on the UI thread, once.
+#pragma once
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "pending_files.h"
+#include "platform/dialogs.h"
+#include "platform/environment.h"
+#include "platform/task_runner.h"
+
+namespace lumvo {
+
+struct CommandOutcome {
+  enum class Kind { Value, Bytes, Error };
+  Kind kind = Kind::Value;
+  nlohmann::json value;  // Value
+  std::string bytes;     // Bytes: a file's content, handed to the page as a byte buffer
+  std::string error;     // Error: the text the page shows
+
+  static CommandOutcome of(nlohmann::json v) { return {Kind::Value, std::move(v), {}, {}}; }
+  static CommandOutcome of_bytes(std::string b) { return {Kind::Bytes, nullptr, std::move(b), {}}; }
+  static CommandOutcome failure(std::string e) { return {Kind::Error, nullptr, {}, std::move(e)}; }
+};
+
+using CommandReply = std::function<void(CommandOutcome)>;
+
+struct CommandContext {
+  Environment& env;
+  Dialogs& dialogs;
+  TaskRunner& tasks;
+  PendingFiles& pending;
+  std::vector<std::string> argv;                      // this process's command line
+  std::function<std::optional<std::string>()> icon;   // the icon installed with the association
+};
+
+// A saved name typed without an extension gets the first of `exts`.
+std::string with_default_extension(const std::string& path, const std::vector<std::string>& exts);
+
+class Commands {
+ public:
+  explicit Commands(CommandContext context) : ctx_(std::move(context)) {}
+
+  // Checks the name and the arguments, then runs the handler. Unknown names and missing or
+  // mistyped arguments are answered with an error before any handler runs.
+  void dispatch(const std::string& name, const nlohmann::json& args, CommandReply reply);
+
+ private:
+  void pick_doc(CommandReply reply);
+  void save_doc(const nlohmann::json& args, CommandReply reply);
+  CommandOutcome read_file(const std::string& path);
+  CommandOutcome load_state();
+  CommandOutcome save_state(const std::string& data);
+
+  CommandContext ctx_;
+};
+
+}  // namespace lumvo

@@ -1,0 +1,25 @@
+// Where the host keeps its files: the user's configuration folder ($XDG_CONFIG_HOME, else
+// $HOME/.config) joined with the product name.
+#pragma once
+#include <filesystem>
+#include <optional>
+
+#include "platform/environment.h"
+
+namespace lumvo {
+
+inline constexpr const char* kProductName = "Lumvo";
+inline constexpr const char* kVersion = "1.2.1";
+inline constexpr const char* kAppIdentifier = "com.brivan.ofdviewer";
+inline constexpr const char* kWindowTitle = "Lumvo v1.2.1";
+
+// The user's configuration folder; nothing when neither variable is set.
+std::optional<std::filesystem::path> config_home(const Environment& env);
+// The user's data folder ($XDG_DATA_HOME, else $HOME/.local/share).
+std::optional<std::filesystem::path> data_home(const Environment& env);
+// The host data folder (not created).
+std::optional<std::filesystem::path> host_data_folder(const Environment& env);
+// The host data folder, created with its parents; nothing when unset or not creatable.
+std::optional<std::filesystem::path> ensure_host_data_folder(const Environment& env);
+
+}  // namespace lumvo

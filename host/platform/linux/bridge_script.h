@@ -1,0 +1,62 @@
+// The page's HostBridge, injected into the app's own documents before any page script.
+// Commands travel as JSON text over the "lumvo" message handler and come back as
+// {ok, value | error | token}; a token names the bytes of read_file on the scheme.
+#pragma once
+
+namespace lumvo {
+
+inline constexpr const char* kBridgeScript = R"JS((() => {
+  'use strict';
+  if (window.HostBridge || location.origin !== 'lumvo://app') return;
+  const channel = window.webkit.messageHandlers.lumvo;
+  const listeners = new Map();
+
+  const post = (message) => channel.postMessage(JSON.stringify(message)).then((text) => {
+    const reply = JSON.parse(text);
+    if (!reply.ok) throw reply.error;
+    return reply;
+  });
+
+  const fetchBytes = async (token, path) => {
+    try {
+      const response = await fetch('lumvo://app/.host/bytes/' + token);
+      if (!response.ok) throw new Error(response.statusText);
+      return new Uint8Array(await response.arrayBuffer());
+    } catch (e) {
+      throw '无法读取文件：' + path + '（' + (e && e.message ? e.message : String(e)) + '）';
+    }
+  };
+
+  Object.defineProperty(window, '__lumvoHostEvent', {
+    value: (event, payload) => {
+      for (const handler of [...(listeners.get(event) || [])]) {
+        try { handler(payload); } catch (e) { console.error(e); }
+      }
+    },
+  });
+
+  const invoke = (name, args) => {
+    const message = { kind: 'invoke', name: String(name), args: args === undefined ? {} : args };
+    return post(message).then((reply) =>
+      'token' in reply ? fetchBytes(reply.token, args && args.path) : reply.value);
+  };
+
+  const listen = (event, handler) => {
+    const set = listeners.get(event) || new Set();
+    listeners.set(event, set);
+    set.add(handler);
+    return Promise.resolve(() => { set.delete(handler); });
+  };
+
+  const setBackgroundColor = (r, g, b, a) =>
+    post({ kind: 'background', rgba: [r, g, b, a === undefined ? 255 : a] }).then(() => undefined);
+
+  const bridge = Object.freeze({
+    invoke,
+    listen,
+    currentWindow: () => Object.freeze({ setBackgroundColor }),
+  });
+  Object.defineProperty(window, 'HostBridge', { value: bridge, enumerable: true });
+})();)JS";
+
+}  // namespace lumvo

@@ -1,0 +1,167 @@
+// The main window over GTK 3 (see gtk_window.h).
+#include "gtk_window.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+namespace lumvo {
+
+namespace {
+
+std::optional<Theme> query_system_theme() {
+  GtkSettings* settings = gtk_settings_get_default();
+  if (!settings) return std::nullopt;
+  gboolean prefer_dark = FALSE;
+  gchar* name = nullptr;
+  g_object_get(settings, "gtk-application-prefer-dark-theme", &prefer_dark, "gtk-theme-name", &name, nullptr);
+  const std::string theme_name = name ? name : "";
+  g_free(name);
+  const bool dark = prefer_dark || theme_name.ends_with("-dark");
+  return dark ? Theme::Dark : Theme::Light;
+}
+
+}  // namespace
+
+GtkMainWindow::GtkMainWindow(GtkWindow* window, WebKitWebView* view)
+    : window_(window), view_(view), system_theme_(query_system_theme()) {
+  css_ = gtk_css_provider_new();
+  gtk_style_context_add_provider(gtk_widget_get_style_context(GTK_WIDGET(window_)), GTK_STYLE_PROVIDER(css_),
+                                 GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+}
+
+int GtkMainWindow::scale() const { return std::max(1, gtk_widget_get_scale_factor(GTK_WIDGET(window_))); }
+
+std::optional<Point> GtkMainWindow::unmapped_position() {
+  if (requested_position_) return requested_position_;
+  if (!centred_) return std::nullopt;
+  GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window_));
+  GdkMonitor* monitor = display ? gdk_display_get_primary_monitor(display) : nullptr;
+  if (!monitor && display) monitor = gdk_display_get_monitor(display, 0);
+  if (!monitor) return std::nullopt;
+  GdkRectangle area;
+  gdk_monitor_get_workarea(monitor, &area);
+  int w = 0, h = 0;
+  gtk_window_get_size(window_, &w, &h);
+  return Point{area.x + (area.width - w) / 2, area.y + (area.height - h) / 2};
+}
+
+std::optional<Point> GtkMainWindow::outer_position() {
+  if (destroyed_) return std::nullopt;
+  std::optional<Point> logical;
+  if (gtk_widget_get_mapped(GTK_WIDGET(window_))) {
+    int x = 0, y = 0;
+    gtk_window_get_position(window_, &x, &y);
+    logical = Point{x, y};
+  } else {
+    logical = unmapped_position();
+  }
+  if (!logical) return std::nullopt;
+  return Point{logical->x * scale(), logical->y * scale()};
+}
+
+std::optional<Size> GtkMainWindow::inner_size() {
+  if (destroyed_) return std::nullopt;
+  int w = 0, h = 0;
+  gtk_window_get_size(window_, &w, &h);
+  if (w <= 0 || h <= 0) return std::nullopt;
+  return Size{static_cast<std::uint32_t>(w * scale()), static_cast<std::uint32_t>(h * scale())};
+}
+
+std::optional<double> GtkMainWindow::scale_factor() {
+  if (destroyed_) return std::nullopt;
+  return static_cast<double>(scale());
+}
+
+std::optional<bool> GtkMainWindow::is_minimized() {
+  if (destroyed_) return std::nullopt;
+  GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window_));
+  if (!gdk) return false;
+  return (gdk_window_get_state(gdk) & GDK_WINDOW_STATE_ICONIFIED) != 0;
+}
+
+std::optional<bool> GtkMainWindow::is_maximized() {
+  if (destroyed_) return std::nullopt;
+  return gtk_window_is_maximized(window_) != FALSE;
+}
+
+std::optional<Theme> GtkMainWindow::theme() { return system_theme_; }
+
+std::optional<std::vector<MonitorRect>> GtkMainWindow::monitors() {
+  GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window_));
+  if (!display) return std::nullopt;
+  std::vector<MonitorRect> list;
+  const int s = scale();
+  for (int i = 0; i < gdk_display_get_n_monitors(display); ++i) {
+    GdkRectangle r;
+    gdk_monitor_get_geometry(gdk_display_get_monitor(display, i), &r);
+    list.push_back({r.x * s, r.y * s, static_cast<std::uint32_t>(r.width * s), static_cast<std::uint32_t>(r.height * s)});
+  }
+  return list;
+}
+
+bool GtkMainWindow::set_outer_position(Point p) {
+  if (destroyed_) return false;
+  const Point logical{p.x / scale(), p.y / scale()};
+  centred_ = false;
+  gtk_window_set_position(window_, GTK_WIN_POS_NONE);
+  if (!gtk_widget_get_mapped(GTK_WIDGET(window_))) requested_position_ = logical;
+  gtk_window_move(window_, logical.x, logical.y);
+  return true;
+}
+
+bool GtkMainWindow::set_inner_size(Size s) {
+  if (destroyed_) return false;
+  const int w = static_cast<int>(std::lround(static_cast<double>(s.w) / scale()));
+  const int h = static_cast<int>(std::lround(static_cast<double>(s.h) / scale()));
+  if (gtk_widget_get_mapped(GTK_WIDGET(window_)))
+    gtk_window_resize(window_, w, h);
+  else
+    gtk_window_set_default_size(window_, w, h);
+  return true;
+}
+
+bool GtkMainWindow::center() {
+  if (destroyed_) return false;
+  centred_ = true;
+  requested_position_.reset();
+  gtk_window_set_position(window_, GTK_WIN_POS_CENTER);
+  return true;
+}
+
+bool GtkMainWindow::maximize() {
+  if (destroyed_) return false;
+  gtk_window_maximize(window_);
+  return true;
+}
+
+bool GtkMainWindow::unminimize() {
+  if (destroyed_) return false;
+  gtk_window_deiconify(window_);
+  return true;
+}
+
+bool GtkMainWindow::show() {
+  if (destroyed_) return false;
+  gtk_widget_show_all(GTK_WIDGET(window_));
+  requested_position_.reset();
+  centred_ = false;  // from now on the window system knows where the window is
+  return true;
+}
+
+bool GtkMainWindow::focus() {
+  if (destroyed_) return false;
+  gtk_window_present_with_time(window_, GDK_CURRENT_TIME);
+  return true;
+}
+
+bool GtkMainWindow::set_background(Rgba c) {
+  if (destroyed_) return false;
+  const GdkRGBA rgba{c.r / 255.0, c.g / 255.0, c.b / 255.0, c.a / 255.0};
+  webkit_web_view_set_background_color(view_, &rgba);
+  const std::string css = "window { background-color: rgba(" + std::to_string(c.r) + "," + std::to_string(c.g) + "," +
+                          std::to_string(c.b) + "," + std::to_string(c.a / 255.0) + "); }";
+  return gtk_css_provider_load_from_data(css_, css.c_str(), -1, nullptr) != FALSE;
+}
+
+}  // namespace lumvo

@@ -1,0 +1,90 @@
+// The lumvo scheme (see page_scheme.h).
+#include "page_scheme.h"
+
+#include <random>
+
+namespace lumvo {
+
+namespace {
+
+constexpr auto kTokenLifetime = std::chrono::seconds(60);
+
+std::string random_token() {
+  std::random_device rd;
+  static const char* hex = "0123456789abcdef";
+  std::string token;
+  for (int i = 0; i < 8; ++i) {
+    const unsigned v = rd();
+    for (int k = 0; k < 8; ++k) token += hex[(v >> (4 * k)) & 0xF];
+  }
+  return token;
+}
+
+void respond(WebKitURISchemeRequest* request, GBytes* body, const char* type, int status, const char* phrase) {
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(body);
+  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(body)));
+  webkit_uri_scheme_response_set_status(response, status, phrase);
+  webkit_uri_scheme_response_set_content_type(response, type);
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(headers, "Cache-Control", "no-store");
+  webkit_uri_scheme_response_set_http_headers(response, headers);
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+  g_object_unref(stream);
+  g_bytes_unref(body);
+}
+
+GBytes* bytes_from(std::string&& s) {
+  auto* owned = new std::string(std::move(s));
+  return g_bytes_new_with_free_func(owned->data(), owned->size(), [](gpointer p) { delete static_cast<std::string*>(p); },
+                                    owned);
+}
+
+void not_found(WebKitURISchemeRequest* request) {
+  respond(request, g_bytes_new_static("not found", 9), "text/plain; charset=utf-8", 404, "Not Found");
+}
+
+}  // namespace
+
+void PageScheme::register_on(WebKitWebContext* context) {
+  webkit_web_context_register_uri_scheme(
+      context, kScheme,
+      [](WebKitURISchemeRequest* request, gpointer self) { static_cast<PageScheme*>(self)->serve(request); }, this,
+      nullptr);
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+  webkit_security_manager_register_uri_scheme_as_secure(security, kScheme);
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kScheme);
+}
+
+std::string PageScheme::hold_bytes(std::string bytes) {
+  drop_expired();
+  std::string token = random_token();
+  held_[token] = {std::move(bytes), std::chrono::steady_clock::now() + kTokenLifetime};
+  return token;
+}
+
+void PageScheme::drop_expired() {
+  const auto now = std::chrono::steady_clock::now();
+  std::erase_if(held_, [&](const auto& entry) { return entry.second.expires < now; });
+}
+
+void PageScheme::serve(WebKitURISchemeRequest* request) {
+  const std::string uri = webkit_uri_scheme_request_get_uri(request);
+  const std::string origin = std::string(kPageOrigin) + "/";
+  if (uri.rfind(origin, 0) != 0) return not_found(request);
+  const std::string path = "/" + uri.substr(origin.size());
+
+  if (path.rfind(kBytesPrefix, 0) == 0) {
+    const auto it = held_.find(path.substr(std::string(kBytesPrefix).size()));
+    if (it == held_.end()) return not_found(request);
+    std::string bytes = std::move(it->second.bytes);
+    held_.erase(it);
+    return respond(request, bytes_from(std::move(bytes)), "application/octet-stream", 200, "OK");
+  }
+  auto asset = find_asset(assets_, path);
+  if (!asset) return not_found(request);
+  const std::string type = asset->content_type;
+  respond(request, bytes_from(std::move(asset->bytes)), type.c_str(), 200, "OK");
+}
+
+}  // namespace lumvo

@@ -1,0 +1,24 @@
+// Blocking work off the UI thread (see thread_tasks.h).
+#include "thread_tasks.h"
+
+#include <glib.h>
+
+#include <thread>
+
+namespace lumvo {
+
+void ThreadTasks::run_blocking(std::function<void()> work, std::function<void()> done) {
+  std::thread([work = std::move(work), done = std::move(done)]() mutable {
+    work();
+    auto* continuation = new std::function<void()>(std::move(done));
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT,
+        [](gpointer data) -> gboolean {
+          (*static_cast<std::function<void()>*>(data))();
+          return G_SOURCE_REMOVE;
+        },
+        continuation, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+  }).detach();
+}
+
+}  // namespace lumvo

@@ -1,0 +1,140 @@
+// The page side of the host (see web_bridge.h).
+#include "web_bridge.h"
+
+#include "bridge_script.h"
+
+#include <cstring>
+#include <memory>
+#include <utility>
+
+namespace lumvo {
+
+using nlohmann::json;
+
+namespace {
+
+constexpr const char* kHandlerName = "lumvo";
+
+bool starts_with(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
+
+// Holds what an asynchronous answer needs until the command replies.
+struct PendingReply {
+  PendingReply(WebKitScriptMessageReply* r, JSCValue* v)
+      : reply(webkit_script_message_reply_ref(r)), context(JSC_CONTEXT(g_object_ref(jsc_value_get_context(v)))) {}
+  PendingReply(const PendingReply&) = delete;
+  PendingReply& operator=(const PendingReply&) = delete;
+  WebKitScriptMessageReply* reply;
+  JSCContext* context;
+  ~PendingReply() {
+    webkit_script_message_reply_unref(reply);
+    g_object_unref(context);
+  }
+  void send(const json& message) {
+    const std::string text = message.dump(-1, ' ', false, json::error_handler_t::replace);
+    JSCValue* value = jsc_value_new_string(context, text.c_str());
+    webkit_script_message_reply_return_value(reply, value);
+    g_object_unref(value);
+  }
+};
+
+std::optional<std::uint8_t> channel_value(const json& v) {
+  if (!v.is_number_integer()) return std::nullopt;
+  const auto n = v.get<std::int64_t>();
+  if (n < 0 || n > 255) return std::nullopt;
+  return static_cast<std::uint8_t>(n);
+}
+
+}  // namespace
+
+bool is_own_page(const std::string& uri) { return starts_with(uri, "lumvo://app/"); }
+
+void WebBridge::install(WebKitUserContentManager* manager) {
+  const gchar* allow[] = {"lumvo://app/*", nullptr};
+  WebKitUserScript* script = webkit_user_script_new(kBridgeScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
+  webkit_user_content_manager_add_script(manager, script);
+  webkit_user_script_unref(script);
+  webkit_user_content_manager_register_script_message_handler_with_reply(manager, kHandlerName, nullptr);
+  g_signal_connect(manager, "script-message-with-reply-received::lumvo",
+                   G_CALLBACK(+[](WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
+                                  gpointer self) -> gboolean {
+                     static_cast<WebBridge*>(self)->on_message(value, reply);
+                     return TRUE;
+                   }),
+                   this);
+}
+
+bool WebBridge::from_own_origin() const {
+  const char* uri = view_ ? webkit_web_view_get_uri(view_) : nullptr;
+  return uri && is_own_page(uri);
+}
+
+void WebBridge::on_message(JSCValue* value, WebKitScriptMessageReply* reply) {
+  auto pending = std::make_shared<PendingReply>(reply, value);
+  if (!from_own_origin()) return pending->send({{"ok", false}, {"error", "命令只接受来自本程序页面的请求"}});
+  if (!jsc_value_is_string(value)) return pending->send({{"ok", false}, {"error", "命令格式无效"}});
+  gchar* text = jsc_value_to_string(value);
+  const json message = json::parse(text, text + std::strlen(text), nullptr, false);
+  g_free(text);
+  if (!message.is_object() || !message.contains("kind") || !message["kind"].is_string())
+    return pending->send({{"ok", false}, {"error", "命令格式无效"}});
+
+  if (message["kind"] == "background") {
+    const json rgba = message.value("rgba", json());
+    std::optional<std::uint8_t> c[4];
+    for (int i = 0; i < 4 && rgba.is_array() && rgba.size() == 4; ++i) c[i] = channel_value(rgba[i]);
+    if (!c[0] || !c[1] || !c[2] || !c[3])
+      return pending->send({{"ok", false}, {"error", "背景颜色应为四个 0–255 的整数"}});
+    window_.set_background({*c[0], *c[1], *c[2], *c[3]});
+    return pending->send({{"ok", true}, {"value", nullptr}});
+  }
+  if (message["kind"] != "invoke" || !message.contains("name") || !message["name"].is_string())
+    return pending->send({{"ok", false}, {"error", "命令格式无效"}});
+
+  if (on_first_command) std::exchange(on_first_command, nullptr)();
+  PageScheme& scheme = scheme_;
+  commands_.dispatch(message["name"].get<std::string>(), message.value("args", json::object()),
+                     [pending, &scheme](CommandOutcome outcome) {
+                       switch (outcome.kind) {
+                         case CommandOutcome::Kind::Value:
+                           return pending->send({{"ok", true}, {"value", std::move(outcome.value)}});
+                         case CommandOutcome::Kind::Bytes:
+                           return pending->send({{"ok", true}, {"token", scheme.hold_bytes(std::move(outcome.bytes))}});
+                         case CommandOutcome::Kind::Error:
+                           return pending->send({{"ok", false}, {"error", outcome.error}});
+                       }
+                     });
+}
+
+void WebBridge::emit(const std::string& event, const json& payload) {
+  if (!view_) return;
+  const std::string script = "window.__lumvoHostEvent && window.__lumvoHostEvent(" + json(event).dump() + ", " +
+                             payload.dump(-1, ' ', false, json::error_handler_t::replace) + ");";
+  webkit_web_view_evaluate_javascript(view_, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
+void WebBridge::guard_navigation(WebKitWebView* view, GtkWindow* parent) {
+  view_ = view;
+  parent_ = parent;
+  g_signal_connect(view, "decide-policy",
+                   G_CALLBACK(+[](WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                  gpointer self) -> gboolean {
+                     if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+                     auto* nav = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
+                     WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(nav);
+                     const std::string uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+                     if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && is_own_page(uri)) {
+                       webkit_policy_decision_use(decision);
+                       return TRUE;
+                     }
+                     const bool web_link = starts_with(uri, "http://") || starts_with(uri, "https://");
+                     if (web_link && webkit_navigation_action_is_user_gesture(action))
+                       gtk_show_uri_on_window(static_cast<WebBridge*>(self)->parent_, uri.c_str(), GDK_CURRENT_TIME,
+                                              nullptr);
+                     webkit_policy_decision_ignore(decision);
+                     return TRUE;
+                   }),
+                   this);
+}
+
+}  // namespace lumvo

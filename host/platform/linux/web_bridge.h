@@ -1,0 +1,45 @@
+// The page side of the host: injects HostBridge, routes the page's commands to the
+// command set (only from the app's own documents), emits events to page listeners, and
+// keeps the web view on the app's origin.
+#pragma once
+#include <webkit2/webkit2.h>
+
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "commands.h"
+#include "page_scheme.h"
+#include "platform/window.h"
+
+namespace lumvo {
+
+class WebBridge {
+ public:
+  WebBridge(PageScheme& scheme, Commands& commands, Window& window)
+      : scheme_(scheme), commands_(commands), window_(window) {}
+
+  // Adds the bridge script and the message handler; call before the view is created.
+  void install(WebKitUserContentManager* manager);
+  // Keeps the view on the app's origin; http(s) links go to the system browser.
+  void guard_navigation(WebKitWebView* view, GtkWindow* parent);
+  void emit(const std::string& event, const nlohmann::json& payload);
+
+  // Called once, when the page sends its first command.
+  std::function<void()> on_first_command;
+
+ private:
+  void on_message(JSCValue* value, WebKitScriptMessageReply* reply);
+  bool from_own_origin() const;
+
+  PageScheme& scheme_;
+  Commands& commands_;
+  Window& window_;
+  WebKitWebView* view_ = nullptr;
+  GtkWindow* parent_ = nullptr;
+};
+
+// True for the addresses the web view may show: the app's own pages.
+bool is_own_page(const std::string& uri);
+
+}  // namespace lumvo

@@ -1,0 +1,175 @@
+// The page view in Chromium: zoom limits, fits, rotation, spread, the 32 % line, freeing far
+// pages, PDF staleness and pages that fail.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { openBrowser } from '../../support/browser.mjs';
+import { makePdf } from '../pdf-fixtures.mjs';
+import { OFD_TYPE, PDF_TYPE, ofdOfPages, openViewer, waitDocument, viewerCall, scrollSettled, text } from './viewer-fixtures.mjs';
+
+const pdfPages = (n) => makePdf({ pages: Array.from({ length: n }, (_, i) => ({ w: 595, h: 842, text: `Page ${i + 1}`, box: true })) });
+const mounts = {
+  '/docs/p8.ofd': { body: ofdOfPages(8), type: OFD_TYPE },
+  '/docs/p24.ofd': { body: ofdOfPages(24), type: OFD_TYPE },
+  '/docs/p25.ofd': { body: ofdOfPages(25), type: OFD_TYPE },
+  '/docs/broken-page.ofd': { body: ofdOfPages(3, { missing: [0] }), type: OFD_TYPE },
+  '/docs/p4.pdf': { body: pdfPages(4), type: PDF_TYPE },
+};
+
+let ctx;
+before(async () => { ctx = await openBrowser({ mounts }); });
+after(async () => { await ctx?.close(); });
+
+async function show(path) {
+  await openViewer(ctx.page, ctx.url, `?src=${path}`);
+  await waitDocument(ctx.page);
+}
+
+const zoomText = () => text(ctx.page, '#zoomLabel');
+const box = (i) => ctx.page.$eval(`#pages .page[data-index="${i}"]`, (e) => ({ w: e.getBoundingClientRect().width, h: e.getBoundingClientRect().height, top: e.offsetTop, left: e.offsetLeft }));
+const avail = () => ctx.page.$eval('#stage', (s) => {
+  const before = s.style.overflowY;
+  s.style.overflowY = 'scroll';
+  const r = { w: s.clientWidth - 56, h: s.clientHeight - 48 };
+  s.style.overflowY = before;
+  return r;
+});
+
+test('zoom stops at 600 % and 10 %', async () => {
+  await show('/docs/p8.ofd');
+  const zoomBy = (f, n) => viewerCall(ctx.page, (pv, state, [f, n]) => { for (let k = 0; k < n; k++) pv.setZoom(state.zoom * f); return [state.zoom, state.mode]; }, [f, n]);
+  assert.deepEqual(await zoomBy(1.2, 30), [6, 'custom']);
+  assert.equal(await zoomText(), '600%');
+  assert.equal(await text(ctx.page, '#stZoom'), '600%');
+  assert.deepEqual(await zoomBy(1 / 1.2, 40), [0.1, 'custom']);
+  assert.equal(await zoomText(), '10%');
+  const a4 = await box(0);
+  assert.ok(Math.abs(a4.w - 210 * 96 / 25.4 * 0.1) < 0.02, `width at 10 %: ${a4.w}`);
+});
+
+test('fit width and fit page', async (t) => {
+  await show('/docs/p8.ofd');
+  await t.test('fit width fills the stage less the allowance, measured without the scrollbar', async () => {
+    await viewerCall(ctx.page, (pv) => { pv.setZoom(0.5); pv.fitWidth(); });
+    const [b, a] = [await box(0), await avail()];
+    assert.ok(Math.abs(b.w - a.w) < 0.02, `page ${b.w}, room ${a.w}`);
+    assert.equal(await viewerCall(ctx.page, (pv, s) => s.mode), 'fitWidth');
+  });
+  await t.test('fit page shows the whole page', async () => {
+    await viewerCall(ctx.page, (pv) => pv.fitPage());
+    const [b, a] = [await box(0), await avail()];
+    assert.ok(b.h <= a.h + 0.02 && b.w <= a.w + 0.02);
+    assert.ok(Math.abs(b.h - a.h) < 0.02 || Math.abs(b.w - a.w) < 0.02);
+    assert.equal(await viewerCall(ctx.page, (pv, s) => s.mode), 'fitPage');
+  });
+});
+
+test('rotating a page in fit-width mode turns it landscape and refits to the widest row', async () => {
+  await show('/docs/p8.ofd');
+  const before = await box(1);
+  await ctx.page.evaluate(() => window.__lumvo.rotate.page(1));
+  assert.deepEqual(await ctx.page.evaluate(() => [window.__lumvo.rotate.get(1), window.__lumvo.rotate.size(1), window.__lumvo.rotate.all().slice(0, 3)]), [90, { w: 297, h: 210 }, [0, 90, 0]]);
+  const [rotated, upright, a] = [await box(1), await box(0), await avail()];
+  assert.ok(rotated.w > rotated.h, 'landscape placeholder');
+  assert.ok(Math.abs(rotated.w - a.w) < 0.02, `rotated page ${rotated.w} fits ${a.w}`);
+  assert.ok(upright.w < before.w, 'the other pages shrink with the new zoom');
+  await ctx.page.waitForSelector('#pages .page[data-index="1"] > svg');
+  const thumbRatio = await ctx.page.$eval('#railList .thumb[data-index="1"] .thumb-sheet', (e) => e.style.aspectRatio);
+  assert.equal(thumbRatio.replace(/\s/g, ''), '297/210');
+  await ctx.page.evaluate(() => window.__lumvo.rotate.reset());
+  assert.deepEqual(await ctx.page.evaluate(() => window.__lumvo.rotate.all().slice(0, 3)), [0, 0, 0]);
+  await ctx.page.evaluate(() => window.__lumvo.rotate.reset());
+  await ctx.page.waitForFunction(() => [...document.querySelectorAll('#toasts .toast')].some((e) => e.textContent === '当前没有旋转过的页面'));
+});
+
+test('spread view pairs pages and lands on odd pages', async () => {
+  await show('/docs/p8.ofd');
+  await viewerCall(ctx.page, (pv) => pv.toggleSpread());
+  assert.equal(await text(ctx.page, '#stMode'), '双页');
+  assert.ok(await ctx.page.$('#pages.spread'));
+  assert.ok(await ctx.page.$('#btnSpread.active'));
+  const tops = await viewerCall(ctx.page, (pv, s) => s.pageTops);
+  const [b0, b1, b2] = [await box(0), await box(1), await box(2)];
+  assert.equal(b0.top, b1.top);
+  assert.ok(b1.left > b0.left);
+  assert.ok(Math.abs(b2.top - tops[2]) < 1 && Math.abs(b0.top - tops[0]) < 1, 'computed tops match the drawn rows');
+  await viewerCall(ctx.page, (pv) => pv.goPage(3));
+  await scrollSettled(ctx.page);
+  assert.equal(await ctx.page.$eval('#pageInput', (e) => e.value), '3');
+  assert.equal(await viewerCall(ctx.page, (pv, s) => [pv.pageStep(), s.current]).then((r) => r.join()), '2,2');
+  const stored = await ctx.page.evaluate(() => JSON.parse(localStorage.getItem('ofd-recent')).spread);
+  assert.equal(stored, true);
+  await viewerCall(ctx.page, (pv) => pv.toggleSpread());
+  assert.equal(await text(ctx.page, '#stMode'), '单页');
+});
+
+test('the current page is the one under the 32 % line', async () => {
+  await show('/docs/p8.ofd');
+  const probe = async (delta) => {
+    await ctx.page.evaluate((d) => {
+      const stage = document.getElementById('stage');
+      const tops = [...document.querySelectorAll('#pages .page')].map((e) => e.offsetTop);
+      stage.scrollTop = tops[5] - 0.32 * stage.clientHeight + d;
+    }, delta);
+    await ctx.page.waitForFunction(() => document.getElementById('stage').scrollTop > 0);
+    await ctx.page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+    return [await ctx.page.$eval('#pageInput', (e) => e.value), await text(ctx.page, '#stPage')];
+  };
+  assert.deepEqual(await probe(2), ['6', '第 6 / 8 页']);
+  assert.deepEqual(await probe(-2), ['5', '第 5 / 8 页']);
+  const pct = await text(ctx.page, '#stPercent');
+  assert.match(pct, /^\d+%$/);
+  assert.ok(Number.parseInt(pct, 10) > 40 && Number.parseInt(pct, 10) < 90, pct);
+});
+
+async function scrollThrough() {
+  return ctx.page.evaluate(async () => {
+    const stage = document.getElementById('stage');
+    const frame = () => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+    while (stage.scrollTop + stage.clientHeight < stage.scrollHeight - 2) {
+      stage.scrollTop += stage.clientHeight * 0.8;
+      await frame();
+      await new Promise((r) => setTimeout(r, 30));
+    }
+    await frame();
+    const pages = [...document.querySelectorAll('#pages .page')];
+    return { withContent: pages.filter((p) => p.firstElementChild).map((p) => Number(p.dataset.index)), n: pages.length };
+  });
+}
+
+test('long documents free far pages, up to 24 pages keep them', async (t) => {
+  for (const [path, frees] of [['/docs/p24.ofd', false], ['/docs/p25.ofd', true]]) {
+    await t.test(path, async () => {
+      await show(path);
+      const { withContent, n } = await scrollThrough();
+      assert.ok(withContent.includes(n - 1), 'the last page is drawn');
+      assert.equal(withContent.includes(0), !frees);
+      if (frees) assert.ok(withContent.every((i) => i >= n - 1 - 8), `far pages freed: ${withContent}`);
+    });
+  }
+});
+
+test('a PDF page re-renders after a 20 % zoom step but not after a 1 % width change', async () => {
+  await show('/docs/p4.pdf');
+  await ctx.page.waitForSelector('#pages .page[data-index="0"] > canvas.pdf-canvas');
+  await ctx.page.evaluate(() => { window.__canvas0 = document.querySelector('#pages .page[data-index="0"] > canvas'); });
+  const same = () => ctx.page.evaluate(() => document.querySelector('#pages .page[data-index="0"] > canvas') === window.__canvas0);
+  await viewerCall(ctx.page, (pv, s) => pv.setZoom(s.zoom * 1.01));
+  await ctx.page.waitForTimeout(400);
+  assert.equal(await same(), true, 'a 1 % change keeps the canvas');
+  await viewerCall(ctx.page, (pv, s) => pv.setZoom(s.zoom * 1.2));
+  assert.equal(await same(), true, 'the old canvas stays until the new one is ready');
+  await ctx.page.waitForFunction(() => document.querySelector('#pages .page[data-index="0"] > canvas') !== window.__canvas0);
+  const r = await ctx.page.$eval('#pages .page[data-index="0"]', (p) => [Math.round(p.getBoundingClientRect().width), Number(p.querySelector('canvas').dataset.cssWidth)]);
+  assert.ok(Math.abs(r[0] - r[1]) <= 1, `canvas drawn for ${r[1]} px in a ${r[0]} px page`);
+});
+
+test('a page that fails shows its error box and the others draw', async () => {
+  await show('/docs/broken-page.ofd');
+  await ctx.page.waitForSelector('#pages .page[data-index="0"] .page-error');
+  const err = await ctx.page.$eval('#pages .page[data-index="0"] .page-error', (e) => [...e.children].map((c) => c.textContent));
+  assert.equal(err[0], '第 1 页渲染失败');
+  assert.match(err[1], /Page_0/);
+  await ctx.page.waitForSelector('#pages .page[data-index="1"] > svg');
+  assert.equal(await viewerCall(ctx.page, (pv, s) => [s.rendered.has(0), s.rendered.has(1)]).then(String), 'false,true');
+  assert.ok(ctx.logs.some((l) => l.text.includes('页面渲染失败')));
+});

@@ -38,11 +38,6 @@ export function releaseDocumentFonts(doc) {
   facesOf.delete(doc);
 }
 
-/** The faces registered for a Document (for the viewer's diagnostics and tests). */
-export function documentFaces(doc) {
-  return [...(facesOf.get(doc) ?? [])];
-}
-
 async function loadFont(doc, font) {
   let bytes;
   try {

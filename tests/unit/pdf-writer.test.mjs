@@ -37,7 +37,7 @@ describe('file layout', () => {
     const jpegs = [fakeJpeg(200000), fakeJpeg(100000)];
     const pages = [{ canvas: canvas(1587, 2245), wMM: 210, hMM: 297 }, { canvas: canvas(2245, 1587), wMM: 297, hMM: 210 }];
     const encoded = [];
-    const text = fileText(pdfPieces(pages, (c) => { encoded.push(c); return jpegs[encoded.length - 1]; }));
+    const text = fileText(pdfPieces(pages, (p) => { encoded.push(p.canvas); return jpegs[encoded.length - 1]; }));
     assert.deepEqual(encoded, pages.map((p) => p.canvas));
     assert.equal(text.length, 301289);
     const starts = [19, 68, 131, 291, 377, 200549, 200709, 200795];

@@ -77,8 +77,9 @@ function writeXrefAndTrailer(out) {
 }
 
 /**
- * The file's pieces, in order. Pages: [{ canvas, wMM, hMM }]; `encodeJpeg(canvas)`
- * gives each page's JPEG bytes (called once per page, in order).
+ * The file's pieces, in order. Pages: [{ canvas, wMM, hMM }] (only the canvas's width
+ * and height are read here); `encodeJpeg(page)` gives each page's JPEG bytes (called
+ * once per page, in order).
  */
 export function pdfPieces(pages, encodeJpeg) {
   const out = new PdfOut();
@@ -86,7 +87,7 @@ export function pdfPieces(pages, encodeJpeg) {
   out.object(['1 0 obj', '<< /Type /Catalog /Pages 2 0 R >>', 'endobj']);
   const kids = pages.map((_, i) => `${3 + 3 * i} 0 R`).join(' ');
   out.object(['2 0 obj', `<< /Type /Pages /Count ${pages.length} /Kids [${kids}] >>`, 'endobj']);
-  pages.forEach((page, i) => writePage(out, page, i, encodeJpeg(page.canvas)));
+  pages.forEach((page, i) => writePage(out, page, i, encodeJpeg(page)));
   writeXrefAndTrailer(out);
   return out.pieces;
 }
@@ -94,5 +95,5 @@ export function pdfPieces(pages, encodeJpeg) {
 /** The image-only PDF as a Blob of type "application/pdf". Options: `quality` (0-1, default 0.92). */
 export function buildPdfBlob(pages, { quality } = {}) {
   const q = quality || 0.92;
-  return new Blob(pdfPieces(pages, (canvas) => canvasToJpegBytes(canvas, q)), { type: 'application/pdf' });
+  return new Blob(pdfPieces(pages, (page) => canvasToJpegBytes(page.canvas, q)), { type: 'application/pdf' });
 }

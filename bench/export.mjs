@@ -1,0 +1,91 @@
+// Benchmark of the whole-document exports in headless Chromium: pages per second for a
+// generated 100-page OFD and for tracemonkey.pdf (unturned and turned), to PDF and to a
+// PNG archive, with the browser's peak memory (resident set of all its processes).
+// Usage: node bench/export.mjs [pages]   (pages of the generated OFD, default 100)
+import { readFileSync, readdirSync } from 'node:fs';
+import { join } from 'node:path';
+import { openBrowser, TEST_PAGE } from '../tests/support/browser.mjs';
+import { corpus } from '../tests/support/paths.mjs';
+import { generateOfd } from '../tools/gen-ofd.mjs';
+
+const pageCount = Number(process.argv[2]) || 100;
+
+/** Resident memory in MB of every process descending from this one (the browser). */
+function browserRssMB() {
+  const parent = new Map();
+  const rss = new Map();
+  for (const pid of readdirSync('/proc').filter((d) => /^\d+$/.test(d))) {
+    try {
+      const status = readFileSync(`/proc/${pid}/status`, 'utf8');
+      parent.set(pid, status.match(/^PPid:\s+(\d+)/m)[1]);
+      rss.set(pid, Number((status.match(/^VmRSS:\s+(\d+)/m) || [0, 0])[1]));
+    } catch { /* process ended meanwhile */ }
+  }
+  const mine = (pid) => {
+    for (let p = pid, hops = 0; p && p !== '0' && hops < 20; p = parent.get(p), hops++) if (p === String(process.pid)) return true;
+    return false;
+  };
+  let kb = 0;
+  for (const [pid, v] of rss) if (pid !== String(process.pid) && mine(pid)) kb += v;
+  return kb / 1024;
+}
+
+async function measure(ctx, job) {
+  const base = browserRssMB();
+  let peak = base;
+  const timer = setInterval(() => { peak = Math.max(peak, browserRssMB()); }, 100);
+  try {
+    const r = await ctx.page.evaluate(job.run, job.arg);
+    peak = Math.max(peak, browserRssMB());
+    return { ...r, peak, base };
+  } finally {
+    clearInterval(timer);
+  }
+}
+
+const RUN = async ({ url, kind, target, turn }) => {
+  const ex = await import('/ui/js/exporter.js');
+  const bytes = new Uint8Array(await (await fetch(url)).arrayBuffer());
+  const mod = kind === 'pdf' ? await import('/ui/js/pdf.js') : await import('/ui/js/ofd.js');
+  const doc = kind === 'pdf' ? await mod.parsePdf(bytes.slice()) : await mod.parseOfd(bytes.slice());
+  const rotOf = () => turn;
+  const t0 = performance.now();
+  const blob = target === 'pdf'
+    ? (await ex.exportDocAsPdf(doc, kind, bytes, () => {}, { rotOf })).blob
+    : await ex.exportDocAsPngZip(doc, kind, 'bench', () => {}, { rotOf });
+  const ms = performance.now() - t0;
+  if (doc.destroy) await doc.destroy();
+  return { ms, pages: doc.pages.length, size: blob.size };
+};
+
+function printTable(title, head, rows) {
+  const widths = head.map((h, i) => Math.max(String(h).length, ...rows.map((r) => String(r[i]).length)));
+  const line = (cells) => `| ${cells.map((c, i) => String(c).padEnd(widths[i])).join(' | ')} |`;
+  console.log(`\n${title}\n${line(head)}\n|${widths.map((w) => '-'.repeat(w + 2)).join('|')}|`);
+  for (const r of rows) console.log(line(r));
+}
+
+const mounts = { '/bench/gen.ofd': { body: generateOfd(pageCount), type: 'application/octet-stream' } };
+const ctx = await openBrowser({ mounts });
+const jobs = [
+  [`generated ${pageCount}-page OFD`, { url: '/bench/gen.ofd', kind: 'ofd', target: 'pdf', turn: 0 }],
+  [`generated ${pageCount}-page OFD`, { url: '/bench/gen.ofd', kind: 'ofd', target: 'zip', turn: 0 }],
+];
+if (corpus('pdf')) {
+  for (const turn of [0, 90]) {
+    for (const target of ['pdf', 'zip']) jobs.push([`tracemonkey.pdf turned ${turn}`, { url: '/corpus/pdf/tracemonkey.pdf', kind: 'pdf', target, turn }]);
+  }
+} else {
+  console.log('document corpus not found: tracemonkey.pdf skipped');
+}
+const rows = [];
+try {
+  for (const [what, arg] of jobs) {
+    await ctx.page.goto(ctx.url(TEST_PAGE)); // a fresh page for each export
+    const r = await measure(ctx, { run: RUN, arg });
+    rows.push([what, arg.target === 'pdf' ? 'PDF' : 'PNG zip', r.pages, (r.ms / 1000).toFixed(2), (r.pages / (r.ms / 1000)).toFixed(1), (r.size / 1048576).toFixed(1), r.peak.toFixed(0), (r.peak - r.base).toFixed(0)]);
+  }
+} finally {
+  await ctx.close();
+}
+printTable('Export throughput (headless Chromium)', ['document', 'to', 'pages', 's', 'pages/s', 'output MB', 'peak RSS MB', 'rise MB'], rows);

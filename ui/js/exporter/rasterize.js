@@ -1,0 +1,102 @@
+// Page rasters for export: an OFD page through its SVG drawing (with the document's
+// embedded fonts and images carried inline), a PDF page through PDF.js.
+import { MM2PX, buildFontCSS, renderPage } from '../ofd.js';
+import { renderPdfPageToCanvas } from '../pdf.js';
+
+const SVG_NS = 'http://www.w3.org/2000/svg';
+const XLINK_NS = 'http://www.w3.org/1999/xlink';
+const fontCssCache = new WeakMap();
+
+const normalRotation = (r) => (((Number(r) || 0) % 360) + 360) % 360;
+
+/** True for a rotation of 90 or 270 degrees (width and height exchanged). */
+export function isTurned(rotation) {
+  return normalRotation(rotation) % 180 !== 0;
+}
+
+/**
+ * Refuses a raster that the platform could not allocate: such a canvas reads back as
+ * transparent black where the white fill should be, and would export as a blank page.
+ */
+export function assertRaster(canvas, pageNo) {
+  const px = canvas.width && canvas.height ? canvas.getContext('2d').getImageData(0, 0, 1, 1).data : [0, 0, 0, 0];
+  if (px[3] !== 255) throw new Error(`第 ${pageNo} 页图像过大（${canvas.width} × ${canvas.height} 像素），无法生成`);
+  return canvas;
+}
+
+function fontCssOf(doc) {
+  if (!fontCssCache.has(doc)) fontCssCache.set(doc, buildFontCSS(doc));
+  return fontCssCache.get(doc);
+}
+
+function dataUrlOf(blob) {
+  return new Promise((resolve, reject) => {
+    const reader = new FileReader();
+    reader.onload = () => resolve(reader.result);
+    reader.onerror = () => reject(reader.error);
+    reader.readAsDataURL(blob);
+  });
+}
+
+/** Replaces every object-URL image address in the copy by a data address of the same bytes. */
+async function inlineImages(svg) {
+  const inlined = new Map();
+  for (const img of svg.querySelectorAll('image')) {
+    const href = img.getAttribute('href') || img.getAttributeNS(XLINK_NS, 'href');
+    if (!href || !href.startsWith('blob:')) continue;
+    if (!inlined.has(href)) inlined.set(href, fetch(href).then((r) => r.blob()).then(dataUrlOf));
+    const data = await inlined.get(href);
+    img.setAttribute('href', data);
+    if (img.hasAttributeNS(XLINK_NS, 'href')) img.setAttributeNS(XLINK_NS, 'xlink:href', data);
+  }
+}
+
+async function decodeSvg(text, pageNo) {
+  const url = URL.createObjectURL(new Blob([text], { type: 'image/svg+xml;charset=utf-8' }));
+  try {
+    const img = new Image();
+    img.src = url;
+    await img.decode();
+    return img;
+  } catch {
+    throw new Error(`第 ${pageNo} 页 SVG 光栅化失败`);
+  } finally {
+    URL.revokeObjectURL(url);
+  }
+}
+
+/** Raster of OFD page `index` at `scale` × MM2PX pixels per millimetre, turned by `rotation`. */
+export async function ofdPageCanvas(doc, index, scale, rotation = 0) {
+  const copy = (await renderPage(doc, index, rotation)).cloneNode(true);
+  const css = fontCssOf(doc);
+  if (css) {
+    const style = document.createElementNS(SVG_NS, 'style');
+    style.textContent = css;
+    copy.insertBefore(style, copy.firstChild);
+  }
+  await inlineImages(copy);
+  const turned = isTurned(rotation);
+  const w = (turned ? doc.pageH : doc.pageW) * MM2PX * scale;
+  const h = (turned ? doc.pageW : doc.pageH) * MM2PX * scale;
+  copy.removeAttribute('style'); // on-screen sizing: the image's own size comes from width and height
+  copy.setAttribute('width', String(w));
+  copy.setAttribute('height', String(h));
+  copy.setAttribute('xmlns', SVG_NS);
+  const img = await decodeSvg(new XMLSerializer().serializeToString(copy), index + 1);
+  const canvas = document.createElement('canvas');
+  canvas.width = Math.round(w);
+  canvas.height = Math.round(h);
+  const ctx = canvas.getContext('2d');
+  ctx.fillStyle = '#ffffff';
+  ctx.fillRect(0, 0, canvas.width, canvas.height);
+  ctx.drawImage(img, 0, 0, canvas.width, canvas.height);
+  return assertRaster(canvas, index + 1);
+}
+
+/** Raster of PDF page `index` at `dpi` pixels per inch, turned by `rotation`. */
+export async function pdfPageCanvas(doc, index, dpi, rotation = 0) {
+  const page = doc.pages[index] || {};
+  const widthPt = isTurned(rotation) ? page.ptH || 842 : page.ptW || 595;
+  const canvas = await renderPdfPageToCanvas(doc, index, Math.round((widthPt * dpi) / 72), rotation);
+  return assertRaster(canvas, index + 1);
+}

@@ -8,8 +8,10 @@ export function activateDocument(doc) {
   return activateDocumentFonts(doc);
 }
 
-/** Releases everything a dropped Document holds: image object URLs and font faces. */
+/** Releases everything a dropped Document holds: image object URLs (seals' too) and font faces. */
 export function releaseDocument(doc) {
   releaseImages(doc);
+  for (const seal of doc.sealDocs ?? []) releaseImages(seal);
+  doc.sealCache?.clear();
   return releaseDocumentFonts(doc);
 }

@@ -24,13 +24,33 @@ export function dashArray(pattern) {
   return values.every(Number.isFinite) ? values.map(plain).join(' ') : undefined;
 }
 
-/** The stroke style of a path: explicit attributes of the object. */
-export function strokeStyleOf(el) {
+/** The stroke style of a path: its own attributes, else the inherited drawing parameters. */
+export function strokeStyleOf(el, inherited = {}) {
+  const own = (name) => attr(el, name) || undefined;
+  const miter = num(attr(el, 'MiterLimit'), NaN);
   return {
-    width: num(attr(el, 'LineWidth'), 0.353),
-    cap: (attr(el, 'Cap') || '').toLowerCase() || 'butt',
-    join: (attr(el, 'Join') || '').toLowerCase() || 'miter',
-    dash: dashArray(attr(el, 'DashPattern')),
+    width: num(attr(el, 'LineWidth'), inherited.lineWidth ?? 0.353),
+    cap: own('Cap')?.toLowerCase() || inherited.cap || 'butt',
+    join: own('Join')?.toLowerCase() || inherited.join || 'miter',
+    dash: attr(el, 'DashPattern') !== undefined ? dashArray(attr(el, 'DashPattern')) : (inherited.dash ?? undefined),
+    miter: Number.isFinite(miter) && miter > 0 ? miter : inherited.miter,
+  };
+}
+
+/**
+ * Fill and stroke paints of an object: its own colour elements, else the inherited ones
+ * where the object paints that way (text fills unless Fill="false" and strokes only with
+ * Stroke="true"; paths stroke unless Stroke="false" and fill only with Fill="true").
+ */
+export function paintsOf(el, rc, inherited = {}, kind = 'path') {
+  const flag = (name) => (attr(el, name) || '').toLowerCase();
+  const ownFill = first(el, 'FillColor');
+  const ownStroke = first(el, 'StrokeColor');
+  const inheritFill = kind === 'text' ? flag('Fill') !== 'false' : flag('Fill') === 'true';
+  const inheritStroke = kind === 'text' ? flag('Stroke') === 'true' : flag('Stroke') !== 'false';
+  return {
+    fill: colorOf(ownFill || (inheritFill ? inherited.fill : undefined), rc),
+    stroke: colorOf(ownStroke || (inheritStroke ? inherited.stroke : undefined), rc),
   };
 }
 
@@ -58,13 +78,55 @@ export function imagePlacement({ box, ctm, transform }) {
   return identity ? `translate(${plain(box.x)} ${plain(box.y)}) matrix(${plain(box.w)} 0 0 ${plain(box.h)} 0 0)` : transform;
 }
 
-/** An image object as an image element, or undefined when its resource is not there. */
+function imageElement(url, transform) {
+  const image = svgEl('image', { href: url, x: 0, y: 0, width: 1, height: 1, preserveAspectRatio: 'none', transform });
+  image.setAttributeNS(XLINK_NS, 'xlink:href', url);
+  return image;
+}
+
+/** A mask from the ImageMask resource, placed like the image; undefined when it is not there. */
+async function imageMask(el, rc, transform) {
+  const id = attr(el, 'ImageMask');
+  if (!id || !rc.doc.images.get(id)) return undefined;
+  const url = await imageURL(rc.doc, id);
+  if (!url) return undefined;
+  const mask = svgEl('mask', { id: rc.uid(), maskUnits: 'userSpaceOnUse', x: -1e5, y: -1e5, width: 2e5, height: 2e5, style: 'mask-type:luminance' });
+  mask.appendChild(imageElement(url, transform));
+  rc.defs().appendChild(mask);
+  return `url(#${mask.id})`;
+}
+
+/** Whether the unit square under the CTM reaches outside the box's own width and height. */
+function overflowsBox([a, b, c, d, e, f], box) {
+  const xs = [e, a + e, c + e, a + c + e];
+  const ys = [f, b + f, d + f, b + d + f];
+  const eps = 1e-3;
+  return Math.min(...xs) < -eps || Math.min(...ys) < -eps || Math.max(...xs) > box.w + eps || Math.max(...ys) > box.h + eps;
+}
+
+/**
+ * An image object as an image element, or undefined when its resource is not there.
+ * With a page context (rc.defs) an ImageMask masks it, and an image stretched by its CTM
+ * is cut to its Boundary.
+ */
 export async function buildImage(el, rc, placed) {
   const id = attr(el, 'ResourceID');
   if (!id || !rc.doc.images.get(id)) return undefined;
   const url = await imageURL(rc.doc, id);
   if (!url) return undefined;
-  const image = svgEl('image', { href: url, x: 0, y: 0, width: 1, height: 1, preserveAspectRatio: 'none', transform: imagePlacement(placed) });
-  image.setAttributeNS(XLINK_NS, 'xlink:href', url);
+  const transform = imagePlacement(placed);
+  const image = imageElement(url, transform);
+  if (!rc.defs) return image;
+  const mask = await imageMask(el, rc, transform);
+  if (mask) image.setAttribute('mask', mask);
+  const { box } = placed;
+  if (transform === placed.transform && box.w > 0 && box.h > 0 && overflowsBox(placed.ctm, box)) {
+    const clip = svgEl('clipPath', { id: rc.uid(), clipPathUnits: 'userSpaceOnUse' });
+    clip.appendChild(svgEl('rect', { x: box.x, y: box.y, width: box.w, height: box.h }));
+    rc.defs().appendChild(clip);
+    const g = svgEl('g', { 'clip-path': `url(#${clip.id})` });
+    g.appendChild(image);
+    return g;
+  }
   return image;
 }

@@ -4,6 +4,8 @@
 import { openZip } from '../zip.js';
 import { loadFonts } from './fonts.js';
 import { parseOutline } from './outline.js';
+import { addResources, emptyResources, readTemplates } from './resources.js';
+import { readPageAreas } from './areas.js';
 import { attr, collect, deepText, dirOf, first, parseBox, parseXml, resolvePath } from './xml.js';
 
 const DEFAULT_ROOT = 'Doc_0/Document.xml';
@@ -57,8 +59,11 @@ function readPages(root, rootDir) {
   return { pages, pageIndex };
 }
 
-/** Opens an OFD package; yields its Document once its fonts are loaded or given up. */
-export async function parseOfd(buffer) {
+/**
+ * Reads an OFD package into a Document without loading its fonts: the structure that
+ * `parseOfd` completes, and all that a seal drawn from an embedded OFD needs.
+ */
+export async function readOfd(buffer) {
   const zip = await openZip(buffer);
   const ofdText = await zip.text('OFD.xml');
   if (!ofdText) throw new Error('缺少 OFD.xml，不是标准 OFD 文件');
@@ -76,21 +81,22 @@ export async function parseOfd(buffer) {
 
   const fonts = new Map();
   const images = new Map();
+  const resources = emptyResources();
   const publicRes = deepText(first(common, 'PublicRes'));
   if (publicRes) {
     const res = await readResFile(zip, resolvePath(rootDir, publicRes));
-    if (res) { addFonts(res, fonts); addMedia(res, images); }
+    if (res) { addFonts(res, fonts); addMedia(res, images); addResources(res, resources); }
   }
   const documentRes = deepText(first(common, 'DocumentRes'));
   if (documentRes) {
     const res = await readResFile(zip, resolvePath(rootDir, documentRes));
-    if (res) addMedia(res, images);
+    if (res) { addMedia(res, images); addResources(res, resources); }
   }
 
   const { pages, pageIndex } = readPages(root, rootDir);
   if (pages.length === 0) throw new Error('文档中没有页面');
 
-  const doc = {
+  return {
     zip,
     docInfo,
     pageW: size.w,
@@ -102,7 +108,16 @@ export async function parseOfd(buffer) {
     fontWarnings: new Set(),
     fontBytes: new Map(),
     imageURLCache: new Map(),
+    resources,
+    templates: readTemplates(common, rootDir),
+    annotationsPath: resolvePath(rootDir, deepText(first(root, 'Annotations'))),
+    signaturesPath: resolvePath('', deepText(first(body, 'Signatures'))),
   };
-  await loadFonts(doc);
+}
+
+/** Opens an OFD package; yields its Document once its fonts are loaded or given up. */
+export async function parseOfd(buffer) {
+  const doc = await readOfd(buffer);
+  await Promise.all([readPageAreas(doc), loadFonts(doc)]);
   return doc;
 }

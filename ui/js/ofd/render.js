@@ -1,13 +1,17 @@
-// Draws one page of an OFD Document as an SVG element in millimetre units.
+// Draws one page of an OFD Document as an SVG element in millimetre units: background
+// templates, the page's content, foreground templates, annotations and seals, in that order.
 
-import { buildText } from './text.js';
-import { baseTransform, buildImage, buildPath } from './objects.js';
+import { recordPageArea } from './areas.js';
+import { drawAnnotations } from './annotations.js';
+import { drawChildren } from './content.js';
+import { drawSeals } from './seals.js';
+import { drawTemplates } from './templates.js';
 import { parseXml } from './xml.js';
 import { plain, svgEl, SVG_NS } from './svg.js';
 
-export const MM2PX = 96 / 25.4;
+export { buildObject } from './content.js';
 
-const OBJECT_KINDS = new Set(['TextObject', 'PathObject', 'ImageObject']);
+export const MM2PX = 96 / 25.4;
 
 /** The canvas size and content transform of a W × H page turned by a rotation. */
 export function rotationFrame(W, H, rotation = 0) {
@@ -43,24 +47,6 @@ export function pageCanvas(W, H, index, rotation) {
   return { svg, container };
 }
 
-/** The page objects of a content file, in the order of their start tags. */
-export function pageObjects(root) {
-  return Array.from(root.getElementsByTagNameNS('*', '*')).filter((el) => OBJECT_KINDS.has(el.localName));
-}
-
-/** One object's node, or undefined; a failure is logged and skips only this object. */
-export async function buildObject(el, rc) {
-  try {
-    const placed = baseTransform(el);
-    if (el.localName === 'TextObject') return buildText(el, rc, placed.transform);
-    if (el.localName === 'PathObject') return buildPath(el, placed.transform);
-    return await buildImage(el, rc, placed);
-  } catch (err) {
-    console.error('对象渲染失败', el.localName, String(err?.message ?? err));
-    return undefined;
-  }
-}
-
 /** Reads and parses a page content file. */
 export async function readPageXml(doc, path) {
   const text = await doc.zip.text(path);
@@ -68,16 +54,36 @@ export async function readPageXml(doc, path) {
   return parseXml(text);
 }
 
+let renders = 0;
+
+/** The drawing context of one render: the Document, unique ids and the page's defs. */
+export function renderContext(doc, svg) {
+  const prefix = `ofd${(renders++).toString(36)}-`;
+  let n = 0;
+  let defs = null;
+  return {
+    doc,
+    uid: () => `${prefix}${(n++).toString(36)}`,
+    defs: () => {
+      if (!defs) { defs = svgEl('defs'); svg.appendChild(defs); }
+      return defs;
+    },
+  };
+}
+
 /** The SVG element of page `index` at a clockwise view rotation (0, 90, 180, 270). */
 export async function renderPage(doc, index, rotation = 0) {
   const page = Number.isInteger(index) ? doc.pages[index] : undefined;
   if (!page) throw new Error('页索引越界');
   const xml = await readPageXml(doc, page.path);
-  const { svg, container } = pageCanvas(doc.pageW, doc.pageH, index, rotation);
-  const rc = { doc };
-  for (const el of pageObjects(xml.documentElement)) {
-    const node = await buildObject(el, rc);
-    if (node) container.appendChild(node);
-  }
+  const root = xml.documentElement;
+  const area = recordPageArea(page, root) || { w: doc.pageW, h: doc.pageH };
+  const { svg, container } = pageCanvas(area.w, area.h, index, rotation);
+  const rc = renderContext(doc, svg);
+  await drawTemplates(root, rc, container, 'Background');
+  await drawChildren(root, rc, container);
+  await drawTemplates(root, rc, container, 'Foreground');
+  await drawAnnotations(page, rc, container);
+  await drawSeals(page, rc, container);
   return svg;
 }

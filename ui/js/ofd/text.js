@@ -53,7 +53,10 @@ export function measuredAdvance(ch, size, family) {
 
 function readStyle(el, doc, paint) {
   const size = num(attr(el, 'Size'), 3.5);
+  const charDirection = num(attr(el, 'CharDirection'), 0);
   return {
+    readDirection: num(attr(el, 'ReadDirection'), 0),
+    charRotation: [90, 180, 270].includes(charDirection) ? charDirection : 0,
     size,
     family: familyFor(doc, attr(el, 'Font')),
     fill: paint.fill ?? '#000000',
@@ -93,15 +96,38 @@ function placeVertical(text, code, chars, style) {
   });
 }
 
+// Where the k-th offset along the reading direction puts a character.
+const READ = {
+  0: (x, y, o) => [x + o, y],
+  90: (x, y, o) => [x, y + o],
+  180: (x, y, o) => [x - o, y],
+  270: (x, y, o) => [x, y - o],
+};
+
 function placeHorizontal(text, code, chars, raw, style) {
   const gaps = parseDelta(attr(code, 'DeltaX'), chars.length);
-  let x = num(attr(code, 'X'), 0);
+  const x0 = num(attr(code, 'X'), 0);
+  const y0 = num(attr(code, 'Y'), 0);
+  const read = READ[style.readDirection] ? style.readDirection : 0;
+  // Line breaks inside one code: DeltaY moves the following characters down.
+  const dy = read === 0 ? parseDelta(attr(code, 'DeltaY'), chars.length) : [];
+  const moves = read !== 0 || dy.some((v) => v !== 0);
+  let offset = 0;
+  let down = 0;
   const xs = [];
+  const ys = [];
   chars.forEach((ch, i) => {
+    const [x, y] = READ[read](x0, y0 + down, offset);
     xs.push(round4(x));
-    if (i < chars.length - 1) x += gaps[i] ?? measuredAdvance(ch, style.size, style.family);
+    ys.push(round4(y));
+    if (i < chars.length - 1) {
+      offset += gaps[i] ?? measuredAdvance(ch, style.size, style.family);
+      down += dy[i] ?? 0;
+    }
   });
   text.setAttribute('x', xs.join(' '));
+  if (moves) text.setAttribute('y', ys.join(' '));
+  if (style.charRotation) text.setAttribute('rotate', String(style.charRotation));
   text.textContent = raw;
 }
 

@@ -1,0 +1,75 @@
+// Annotations drawn over their page: every visible Annot of the page's annotation files,
+// from its Appearance, placed and cut to the appearance's boundary.
+
+import { drawChildren } from './content.js';
+import { attr, collect, deepText, dirOf, first, parseBox, parseXml, resolvePath } from './xml.js';
+import { plain, svgEl } from './svg.js';
+
+async function readXml(doc, path) {
+  const text = path ? await doc.zip.text(path) : undefined;
+  return text ? parseXml(text).documentElement : undefined;
+}
+
+/** Page ID → annotation file paths, read once per Document. */
+function annotationIndex(doc) {
+  if (!doc.annotationIndex) {
+    doc.annotationIndex = (async () => {
+      const index = new Map();
+      const root = await readXml(doc, doc.annotationsPath);
+      const dir = dirOf(doc.annotationsPath || '');
+      for (const page of collect(root, 'Page')) {
+        const id = attr(page, 'PageID');
+        const file = resolvePath(dir, deepText(first(page, 'FileLoc')));
+        if (!file) continue;
+        if (!index.has(id)) index.set(id, []);
+        index.get(id).push(file);
+      }
+      return index;
+    })();
+  }
+  return doc.annotationIndex;
+}
+
+const isTrue = (v) => (v || '').toLowerCase() === 'true';
+
+function visible(annot) {
+  return (attr(annot, 'Visible') || '').toLowerCase() !== 'false' && !isTrue(attr(annot, 'NoView'));
+}
+
+async function drawAnnot(annot, rc, container) {
+  for (const appearance of collect(annot, 'Appearance')) {
+    const box = parseBox(attr(appearance, 'Boundary')) || { x: 0, y: 0, w: 0, h: 0 };
+    const g = svgEl('g', { transform: `translate(${plain(box.x)} ${plain(box.y)})` });
+    await drawChildren(appearance, rc, g);
+    if (!g.firstChild) continue;
+    if (box.w > 0 && box.h > 0) {
+      const clip = svgEl('clipPath', { id: rc.uid(), clipPathUnits: 'userSpaceOnUse' });
+      clip.appendChild(svgEl('rect', { x: 0, y: 0, width: box.w, height: box.h }));
+      rc.defs().appendChild(clip);
+      g.setAttribute('clip-path', `url(#${clip.id})`);
+    }
+    container.appendChild(g);
+  }
+}
+
+/** Draws the visible annotations of a page; a file or annotation that fails is logged and skipped. */
+export async function drawAnnotations(page, rc, container) {
+  if (!rc.doc.annotationsPath) return;
+  let files;
+  try {
+    files = (await annotationIndex(rc.doc)).get(page.id) || [];
+  } catch (err) {
+    console.error('对象渲染失败', 'Annotations', String(err?.message ?? err));
+    return;
+  }
+  for (const file of files) {
+    try {
+      const root = await readXml(rc.doc, file);
+      for (const annot of collect(root, 'Annot')) {
+        if (visible(annot)) await drawAnnot(annot, rc, container);
+      }
+    } catch (err) {
+      console.error('对象渲染失败', 'Annot', String(err?.message ?? err));
+    }
+  }
+}

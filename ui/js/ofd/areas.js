@@ -1,0 +1,37 @@
+// A page's own size: the PhysicalBox of its Area, carried on its page entry as w and h.
+// Opening reads the areas of the first pages only, so that it costs the same for a
+// document of ten pages and one of thousands; rendering a page records its area too.
+
+import { first, parseBox } from './xml.js';
+
+const PAGES_READ_AT_OPEN = 32;
+
+/** The page's own size from its root element, or undefined when it declares none. */
+export function pageAreaOf(pageRoot) {
+  const box = parseBox((first(first(pageRoot, 'Area'), 'PhysicalBox')?.textContent) ?? undefined);
+  return box && box.w > 0 && box.h > 0 ? { w: box.w, h: box.h } : undefined;
+}
+
+/** Sets w and h on the entry of a page that declares its own area. */
+export function recordPageArea(entry, pageRoot) {
+  const area = pageAreaOf(pageRoot);
+  if (area) { entry.w = area.w; entry.h = area.h; }
+  return area;
+}
+
+// The area sits at the start of a page file, before the content.
+const AREA = /<(?:[\w.-]+:)?Area\b[^>]*>[\s\S]*?<\/(?:[\w.-]+:)?Area>/;
+
+async function readOne(doc, entry) {
+  const text = await doc.zip.text(entry.path);
+  const m = text && AREA.exec(text);
+  if (!m) return;
+  const unprefixed = m[0].replace(/<(\/?)[\w.-]+:/g, '<$1');
+  const xml = new DOMParser().parseFromString(`<Page>${unprefixed}</Page>`, 'application/xml');
+  if (!xml.getElementsByTagName('parsererror').length) recordPageArea(entry, xml.documentElement);
+}
+
+/** Reads the own areas of the first pages; a page that cannot be read keeps the default. */
+export async function readPageAreas(doc) {
+  await Promise.all(doc.pages.slice(0, PAGES_READ_AT_OPEN).map((entry) => readOne(doc, entry).catch(() => {})));
+}

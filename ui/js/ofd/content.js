@@ -1,0 +1,76 @@
+// Walks page content (layers, page blocks, composite objects) in painting order and builds
+// each object with the drawing parameters it inherits.
+
+import { applyClips } from './clips.js';
+import { inheritDrawParam } from './drawparams.js';
+import { baseTransform, buildImage, buildPath, paintsOf, strokeStyleOf } from './objects.js';
+import { buildText } from './text.js';
+import { attr, first, num, nums } from './xml.js';
+import { plain, svgEl } from './svg.js';
+
+const OBJECT_KINDS = new Set(['TextObject', 'PathObject', 'ImageObject', 'CompositeObject']);
+// Elements whose children are never page content.
+const NOT_CONTENT = new Set(['Template', 'Area', 'Actions', 'PageRes', 'Clips', 'Parameters']);
+const MAX_COMPOSITE_DEPTH = 8;
+
+function objectAlpha(node, el) {
+  const alpha = attr(el, 'Alpha');
+  if (alpha === undefined || !node) return node;
+  const a = Math.min(Math.max(num(alpha, 255), 0), 255) / 255;
+  if (a < 1) node.setAttribute('opacity', a.toFixed(3));
+  return node;
+}
+
+async function buildComposite(el, rc, placed, inherited) {
+  const unit = rc.doc.resources?.units.get(attr(el, 'ResourceID'));
+  if (!unit) throw new Error(`复合对象资源不存在：${attr(el, 'ResourceID')}`);
+  if ((rc.depth || 0) >= MAX_COMPOSITE_DEPTH) throw new Error('复合对象嵌套过深');
+  const g = svgEl('g', { transform: placed.transform });
+  rc.depth = (rc.depth || 0) + 1;
+  try {
+    await drawChildren(first(unit, 'Content'), rc, g, inheritDrawParam(unit, rc, inherited));
+  } finally {
+    rc.depth -= 1;
+  }
+  return g.firstChild ? g : undefined;
+}
+
+async function objectNode(el, rc, inherited) {
+  const params = inheritDrawParam(el, rc, inherited);
+  const placed = baseTransform(el);
+  switch (el.localName) {
+    case 'TextObject': return buildText(el, rc, placed.transform, paintsOf(el, rc, params, 'text'));
+    case 'PathObject': return buildPath(el, placed.transform, paintsOf(el, rc, params, 'path'), strokeStyleOf(el, params));
+    case 'ImageObject': return buildImage(el, rc, placed);
+    default: return buildComposite(el, rc, placed, params);
+  }
+}
+
+/** One object's node, or undefined; a failure is logged and skips only this object. */
+export async function buildObject(el, rc, inherited = {}) {
+  try {
+    const node = objectAlpha(await objectNode(el, rc, inherited), el);
+    return await applyClips(node, el, rc, baseTransform(el), buildText);
+  } catch (err) {
+    console.error('对象渲染失败', el.localName, String(err?.message ?? err));
+    return undefined;
+  }
+}
+
+/** Draws the objects below an element, in document order, into the parent node. */
+export async function drawChildren(el, rc, parent, inherited = {}) {
+  for (let c = el?.firstElementChild; c; c = c.nextElementSibling) {
+    if (OBJECT_KINDS.has(c.localName)) {
+      const node = await buildObject(c, rc, inherited);
+      if (node) parent.appendChild(node);
+    } else if (!NOT_CONTENT.has(c.localName)) {
+      const ctm = nums(attr(c, 'CTM'), 6);
+      let target = parent;
+      if (ctm) {
+        target = svgEl('g', { transform: `matrix(${ctm.map(plain).join(' ')})` });
+        parent.appendChild(target);
+      }
+      await drawChildren(c, rc, target, inheritDrawParam(c, rc, inherited));
+    }
+  }
+}

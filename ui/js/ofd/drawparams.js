@@ -1,0 +1,54 @@
+// Drawing parameters: DrawParam resources (with Relative inheritance) applied from layers
+// and objects. An object's own attributes and colours always win over inherited ones.
+
+import { attr, first, num } from './xml.js';
+import { dashArray } from './objects.js';
+
+const FIELDS = ['lineWidth', 'cap', 'join', 'dash', 'miter', 'fill', 'stroke'];
+
+function ownParams(el) {
+  const p = {};
+  const width = attr(el, 'LineWidth');
+  if (width !== undefined && Number.isFinite(num(width, NaN))) p.lineWidth = num(width, NaN);
+  if (attr(el, 'Cap')) p.cap = attr(el, 'Cap').toLowerCase();
+  if (attr(el, 'Join')) p.join = attr(el, 'Join').toLowerCase();
+  if (attr(el, 'DashPattern') !== undefined) p.dash = dashArray(attr(el, 'DashPattern')) ?? null;
+  const miter = num(attr(el, 'MiterLimit'), NaN);
+  if (Number.isFinite(miter) && miter > 0) p.miter = miter;
+  if (first(el, 'FillColor')) p.fill = first(el, 'FillColor');
+  if (first(el, 'StrokeColor')) p.stroke = first(el, 'StrokeColor');
+  return p;
+}
+
+/** The parameters of one DrawParam resource, its Relative chain included; fails for a bad ID. */
+export function drawParamOf(doc, id, seen = new Set()) {
+  const cache = doc.drawParamCache || (doc.drawParamCache = new Map());
+  if (cache.has(id)) return cache.get(id);
+  const el = doc.resources?.drawParams.get(id);
+  if (!el) throw new Error(`绘制参数不存在：${id}`);
+  if (seen.has(id)) throw new Error(`绘制参数循环引用：${id}`);
+  seen.add(id);
+  const relative = attr(el, 'Relative');
+  const base = relative !== undefined && relative !== '' ? drawParamOf(doc, relative, seen) : {};
+  const params = { ...base, ...ownParams(el) };
+  cache.set(id, params);
+  return params;
+}
+
+/**
+ * The inherited parameters inside an element carrying a DrawParam attribute: its resource
+ * laid over what the element inherits. A bad reference is logged and ignored.
+ */
+export function inheritDrawParam(el, rc, inherited) {
+  const id = attr(el, 'DrawParam');
+  if (id === undefined || id === '') return inherited;
+  try {
+    const params = drawParamOf(rc.doc, id);
+    const out = { ...inherited };
+    for (const k of FIELDS) if (params[k] !== undefined) out[k] = params[k];
+    return out;
+  } catch (err) {
+    console.error('对象渲染失败', 'DrawParam', String(err?.message ?? err));
+    return inherited;
+  }
+}

@@ -65,5 +65,18 @@ export function scrollSettled(page) {
   }));
 }
 
+/** Waits until the widest page fills the stage's width less the 56 px allowance (a fit has been applied). */
+export function waitFitted(page) {
+  return page.waitForFunction(() => {
+    const stage = document.getElementById('stage');
+    const before = stage.style.overflowY;
+    stage.style.overflowY = 'scroll';
+    const room = stage.clientWidth - 56;
+    stage.style.overflowY = before;
+    const widest = Math.max(...[...document.querySelectorAll('#pages .page')].map((e) => e.getBoundingClientRect().width));
+    return Math.abs(widest - room) < 0.5;
+  });
+}
+
 export const text = (page, sel) => page.$eval(sel, (e) => e.textContent);
 export const toasts = (page) => page.$$eval('#toasts .toast', (els) => els.map((e) => e.textContent));

@@ -2,7 +2,7 @@
 // generated documents of 10 and 1,000 pages, the median time of parseOfd and of
 // renderPage per page, with the fonts declared and embedded; then page 1 against the
 // last page of the large document, and the opening ratio of 1,000 to 10 pages.
-// Usage: node bench/ofd.mjs [--runs N] [--pages N]   (defaults: 5 runs, 1000 pages)
+// Usage: node bench/ofd.mjs [--runs N] [--pages N] [--generated-only]   (defaults: 5 runs, 1000 pages)
 import { readdirSync } from 'node:fs';
 import { openBrowser, TEST_PAGE } from '../tests/support/browser.mjs';
 import { corpus } from '../tests/support/paths.mjs';
@@ -10,10 +10,11 @@ import { generateOfd } from '../tools/gen-ofd.mjs';
 import { median, printTable } from './ofd-table.mjs';
 
 function options(argv) {
-  const o = { runs: 5, pages: 1000 };
+  const o = { runs: 5, pages: 1000, corpus: true };
   for (let i = 0; i < argv.length; i++) {
     if (argv[i] === '--runs') o.runs = Math.max(1, Number(argv[++i]) || 5);
     else if (argv[i] === '--pages') o.pages = Math.max(11, Number(argv[++i]) || 1000);
+    else if (argv[i] === '--generated-only') o.corpus = false;
   }
   return o;
 }
@@ -79,10 +80,28 @@ async function firstAndLast(page, url, runs) {
   }, [url, runs]);
 }
 
+/** parseOfd of two documents in alternation, so that a busy machine slows both alike. */
+async function alternateParse(page, urls, runs) {
+  return page.evaluate(async ([us, n]) => {
+    const ofd = await import('/ui/js/ofd.js');
+    const all = await Promise.all(us.map(async (u) => new Uint8Array(await (await fetch(u)).arrayBuffer())));
+    const times = us.map(() => []);
+    for (let k = 0; k <= n; k++) {
+      for (let i = 0; i < all.length; i++) {
+        const t0 = performance.now();
+        const doc = await ofd.parseOfd(all[i]);
+        if (k > 0) times[i].push(performance.now() - t0); // the first round warms up
+        ofd.releaseDocument(doc);
+      }
+    }
+    return times;
+  }, [urls, runs]);
+}
+
 const ms = (v) => v.toFixed(2);
 
 async function main() {
-  const { runs, pages } = options(process.argv.slice(2));
+  const { runs, pages, corpus: withCorpus } = options(process.argv.slice(2));
   const small = generateOfd(10);
   const large = generateOfd(pages);
   const ctx = await openBrowser({
@@ -93,26 +112,24 @@ async function main() {
   });
   try {
     await ctx.page.goto(ctx.url(TEST_PAGE));
-    const dir = corpus('ofd');
+    const dir = withCorpus ? corpus('ofd') : null;
     const docs = [
       ...(dir ? readdirSync(dir).filter((f) => f.toLowerCase().endsWith('.ofd')).sort().map((f) => [f, `/corpus/ofd/${encodeURIComponent(f)}`]) : []),
       ['generated, 10 pages', '/bench/gen-10.ofd'],
       [`generated, ${pages} pages`, `/bench/gen-${pages}.ofd`],
     ];
-    if (!dir) console.log('document corpus not found: only generated documents are measured');
+    if (withCorpus && !dir) console.log('document corpus not found: only generated documents are measured');
     const rows = [];
-    const parseOf = {};
     for (const [name, url] of docs) {
       const r = await measure(ctx.page, url, runs, name.startsWith('generated') ? 50 : Infinity);
       if (r.error) {
         rows.push([name, (r.size / 1024).toFixed(0), '-', '-', `fails: ${r.error.slice(0, 40)}`, '-', '-']);
         continue;
       }
-      parseOf[url] = median(r.parse);
       const pagesCol = r.perPage.length < r.pageCount ? `${r.pageCount} (${r.perPage.length} drawn)` : r.pageCount;
       rows.push([
         name, (r.size / 1024).toFixed(0), pagesCol, `${r.declared} / ${r.files} / ${r.embedded}`,
-        ms(parseOf[url]), r.perPage.length ? ms(median(r.perPage)) : '-', r.perPage.length ? ms(Math.max(...r.perPage)) : '-',
+        ms(median(r.parse)), r.perPage.length ? ms(median(r.perPage)) : '-', r.perPage.length ? ms(Math.max(...r.perPage)) : '-',
       ].concat(r.failed ? [`${r.failed} failed`] : []));
     }
     printTable(`OFD parseOfd and renderPage in Chromium, medians of ${runs} runs (render: median over pages of each page's median)`,
@@ -123,8 +140,13 @@ async function main() {
       ['1', ms(fl.cold[0]), ms(median(fl.first))],
       [String(fl.count), ms(fl.cold[1]), ms(median(fl.last))],
     ]);
-    const ratio = parseOf[`/bench/gen-${pages}.ofd`] / parseOf['/bench/gen-10.ofd'];
-    console.log(`\nopening ${pages} pages / opening 10 pages: ${ratio.toFixed(2)} (goal: below 3)`);
+    const alt = await alternateParse(ctx.page, ['/bench/gen-10.ofd', `/bench/gen-${pages}.ofd`], Math.max(runs, 9));
+    const [m10, mN] = alt.map(median);
+    const [min10, minN] = alt.map((t) => Math.min(...t));
+    printTable(`Opening, 10 against ${pages} pages in alternation (${alt[0].length} runs each)`, ['document', 'median ms', 'fastest ms'], [
+      ['10 pages', ms(m10), ms(min10)], [`${pages} pages`, ms(mN), ms(minN)],
+    ]);
+    console.log(`\nopening ${pages} pages / opening 10 pages: ${(mN / m10).toFixed(2)} by medians, ${(minN / min10).toFixed(2)} by fastest runs (goal: below 3)`);
   } finally {
     await ctx.close();
   }

@@ -53,7 +53,7 @@ async function bootWithHost(script, query = '') {
   return page;
 }
 
-const calls = (page) => page.evaluate(() => window.__calls.filter(([n]) => n !== 'save_state' || true));
+const calls = (page) => page.evaluate(() => window.__calls);
 const tabNames = (page) => page.evaluate(() => window.__lumvo.tabs.map((t) => t.name));
 
 test('boot reads the state, listens, opens pending files and then the start-up file, in order', async () => {

@@ -38,7 +38,7 @@ std::optional<std::string> edit_mimeapps(const fs::path& path, Edit edit) {
   if (!read.bytes && fs::exists(path)) return write_failure(path, read.error);
   const std::string before = read.bytes.value_or("");
   const std::string after = edit(before);
-  if (after == before && read.bytes) return std::nullopt;
+  if (after == before) return std::nullopt;
   return write_place(path, after);
 }
 

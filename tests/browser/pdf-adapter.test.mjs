@@ -11,6 +11,7 @@ const PDF = 'application/pdf';
 const FIXTURES = {
   '/fixtures/a4-turned.pdf': makePdf({ pages: [{ w: 595, h: 842, rotate: 90, box: true, text: 'Turned page' }, { w: 612, h: 792 }] }),
   '/fixtures/no-pages.pdf': makePdf({}),
+  '/fixtures/fonts.pdf': makePdf({ pages: [{ w: 300, h: 300, text: 'Helvetica', cjk: '中文字体', symbol: 'abg' }] }),
   '/fixtures/outline.pdf': makePdf({
     pages: [{ w: 200, h: 200 }, { w: 200, h: 200 }, { w: 200, h: 200 }],
     dests: { chap3: 2 },
@@ -197,6 +198,22 @@ describe('text', { skip: corpusSkip('pdf') }, () => {
   });
 });
 
+test('packed CMaps and standard fonts come from ./vendor/', async () => {
+  // The library's worker fetches these itself; the server records the requests.
+  const wanted = ['/ui/vendor/cmaps/UniGB-UCS2-H.bcmap', '/ui/vendor/standard_fonts/FoxitSymbol.pfb'];
+  const hits = [];
+  for (const path of wanted) {
+    Object.defineProperty(ctx.server.mounts, path, { configurable: true, get: () => { hits.push(path); return undefined; } });
+  }
+  const text = await inPage(async (pdf, load) => {
+    const doc = await load('/fixtures/fonts.pdf');
+    await pdf.renderPdfPage(doc, 0, 300);
+    return pdf.getPdfText(doc, 0);
+  });
+  assert.equal(text, 'Helvetica中文字体αβγ');
+  assert.deepEqual([...new Set(hits)].sort(), wanted);
+});
+
 describe('outline', { skip: corpusSkip('pdf') }, () => {
   test('nested outline with explicit destinations (nested_outline.pdf)', async () => {
     const r = await inPage(async (pdf, load) => pdf.getPdfOutline(await load('/corpus/pdf/nested_outline.pdf')));
@@ -245,12 +262,13 @@ describe('a library that cannot be loaded', () => {
         await own.page.goto(own.url(`${dir}index.html`));
         const r = await own.page.evaluate(async () => {
           const pdf = await import('/ui/js/pdf.js');
+          const before = document.querySelectorAll('script').length + (globalThis.pdfjsLib ? 1 : 0);
           const tryOpen = () => pdf.parsePdf(new Uint8Array([37, 80, 68, 70])).then(() => 'opened', (e) => e.message);
           const first = await tryOpen();
           const second = await tryOpen();
-          return { first, second, scripts: document.querySelectorAll('script').length };
+          return { before, first, second, scripts: document.querySelectorAll('script').length };
         });
-        assert.deepEqual(r, { first: message, second: message, scripts: 1 });
+        assert.deepEqual(r, { before: 0, first: message, second: message, scripts: 1 });
       } finally {
         await own.close();
       }

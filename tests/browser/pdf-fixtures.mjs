@@ -1,12 +1,14 @@
 // Small PDF files for the adapter's tests, written from a few fields: page sizes and
 // rotations, a black box in one corner, a line of text, an outline with named and
-// explicit destinations, an empty page tree.
+// explicit destinations, Chinese text through a predefined CMap, the Symbol font, an empty page tree.
 
 const pdfString = (s) => `(${s.replace(/[\\()]/g, '\\$&')})`;
+const ucs2Hex = (s) => Array.from(s, (c) => c.charCodeAt(0).toString(16).padStart(4, '0')).join('').toUpperCase();
 const utf16String = (s) => `<FEFF${Array.from(s, (c) => c.charCodeAt(0).toString(16).padStart(4, '0')).join('')}>`;
 
 /**
- * pages: [{ w, h, rotate, text, box }] (points; `box` draws a 50-point black square at
+ * pages: [{ w, h, rotate, text, cjk, symbol, box }] (`cjk`: Chinese text in a
+ * non-embedded font through a predefined CMap; `symbol`: text in the standard Symbol font) (points; `box` draws a 50-point black square at
  * the top-left corner of the unturned page); outline: [{ title, dest, kids }] where
  * `dest` is a page index (explicit) or a name; dests: { name: pageIndex }.
  */
@@ -17,14 +19,20 @@ export function makePdf({ pages = [], outline = [], dests = {} } = {}) {
   const catalog = reserve();
   const tree = reserve();
   const font = add('<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>');
+  const symbol = add('<< /Type /Font /Subtype /Type1 /BaseFont /Symbol >>');
+  const cidDescriptor = add('<< /Type /FontDescriptor /FontName /STSong-Light /Flags 4 /FontBBox [0 -200 1000 900] /ItalicAngle 0 /Ascent 880 /Descent -120 /CapHeight 700 /StemV 80 >>');
+  const cidFont = add(`<< /Type /Font /Subtype /CIDFontType0 /BaseFont /STSong-Light /CIDSystemInfo << /Registry (Adobe) /Ordering (GB1) /Supplement 2 >> /FontDescriptor ${cidDescriptor} 0 R >>`);
+  const cjkFont = add(`<< /Type /Font /Subtype /Type0 /BaseFont /STSong-Light /Encoding /UniGB-UCS2-H /DescendantFonts [${cidFont} 0 R] >>`);
   const pageNums = pages.map((p) => {
     const ops = [];
     if (p.box) ops.push(`0 0 0 rg 0 ${p.h - 50} 50 50 re f`);
     if (p.text) ops.push(`BT /F1 24 Tf 72 ${p.h / 2} Td ${pdfString(p.text)} Tj ET`);
+    if (p.cjk) ops.push(`BT /F2 24 Tf 72 ${p.h / 3} Td <${ucs2Hex(p.cjk)}> Tj ET`);
+    if (p.symbol) ops.push(`BT /F3 24 Tf 72 ${p.h / 4} Td ${pdfString(p.symbol)} Tj ET`);
     const data = ops.join('\n') + '\n';
     const content = add(`<< /Length ${data.length} >>\nstream\n${data}endstream`);
     const rotate = p.rotate ? ` /Rotate ${p.rotate}` : '';
-    return add(`<< /Type /Page /Parent ${tree} 0 R /MediaBox [0 0 ${p.w} ${p.h}]${rotate} /Resources << /Font << /F1 ${font} 0 R >> >> /Contents ${content} 0 R >>`);
+    return add(`<< /Type /Page /Parent ${tree} 0 R /MediaBox [0 0 ${p.w} ${p.h}]${rotate} /Resources << /Font << /F1 ${font} 0 R /F2 ${cjkFont} 0 R /F3 ${symbol} 0 R >> >> /Contents ${content} 0 R >>`);
   });
   objects[tree - 1] = `<< /Type /Pages /Count ${pages.length} /Kids [${pageNums.map((n) => `${n} 0 R`).join(' ')}] >>`;
   const destArray = (i) => `[${pageNums[i]} 0 R /XYZ 0 0 null]`;

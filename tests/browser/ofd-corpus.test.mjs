@@ -37,3 +37,40 @@ test('every corpus document opens and renders every page at 0, 90, 180 and 270 d
   }
   assert.deepEqual(failures, []);
 });
+
+const INVOICE = '发票示例.ofd';
+const invoiceSkip = corpusSkip('ofd') || (files.includes(INVOICE) ? false : `${INVOICE} not in the corpus`);
+
+test('the sample invoice draws at its own size with its template form and its seal', { skip: invoiceSkip }, async () => {
+  const r = await ctx.page.evaluate(async (url) => {
+    const doc = await openDoc(url);
+    const svg = await ofd.renderPage(doc, 0);
+    const texts = [...svg.querySelectorAll('text')].map((t) => t.textContent);
+    const formLines = [...svg.querySelectorAll('path')].filter((p) => p.getAttribute('stroke') === 'rgb(156,82,35)').length;
+    // The invoice's seal picture is itself an OFD, drawn as a nested drawing.
+    const seal = [...svg.querySelectorAll('image, svg svg')].find((i) => i.getAttribute('x') === '90');
+    const title = [...svg.querySelectorAll('text')].find((t) => t.textContent === '重庆增值税电子普通发票');
+    const order = [...svg.querySelectorAll('text')].indexOf(title) < [...svg.querySelectorAll('text')].findIndex((t) => t.textContent === '科游迈利有限公司');
+    await window.show(svg);
+    return {
+      viewBox: svg.getAttribute('viewBox'), entry: [doc.pages[0].w, doc.pages[0].h], order,
+      labels: ['重庆增值税电子普通发票', '机器编号：', '发票代码：'].map((l) => texts.includes(l)),
+      titleFill: title?.getAttribute('fill'), formLines,
+      seal: seal && [seal.tagName, ...['x', 'y', 'width', 'height'].map((k) => seal.getAttribute(k))],
+    };
+  }, `/corpus/ofd/${encodeURIComponent(INVOICE)}`);
+  assert.deepEqual([r.viewBox, r.entry], ['0 0 210 140', [210, 140]]);
+  assert.deepEqual(r.labels, [true, true, true]);
+  assert.equal(r.titleFill, 'rgb(156,82,35)');
+  assert.ok(r.formLines >= 20, `form lines in their colour: ${r.formLines}`);
+  assert.equal(r.order, true, 'the template is drawn under the page\'s values');
+  assert.deepEqual(r.seal, ['svg', '90', '8', '30', '20']);
+  // Pixels: the seal's red inside the stamp, the title's ink at its place left of the seal.
+  const grid = (x0, y0, x1, y1) => { const pts = []; for (let x = x0; x <= x1; x += 1) for (let y = y0; y <= y1; y += 0.5) pts.push([x, y]); return pts; };
+  const stamp = await ctx.pixelsAt(grid(91, 9, 119, 27));
+  const red = stamp.filter(([R, G, B]) => R > 180 && G < 110 && B < 110).length;
+  assert.ok(red > stamp.length * 0.05, `seal red: ${red} of ${stamp.length}`);
+  const title = await ctx.pixelsAt(grid(70, 8, 89, 14));
+  const ink = title.filter(([R, G, B]) => R < 230 && R > G && G > B).length;
+  assert.ok(ink > title.length * 0.05, `title ink: ${ink} of ${title.length}`);
+});

@@ -32,8 +32,8 @@ export function ofdPackage(files, { method = 8, comment = '' } = {}) {
 }
 
 /** OFD.xml naming a document root; docRoot null leaves DocRoot out. */
-export function ofdXml({ docRoot = 'Doc_0/Document.xml', docInfo = '', bodies = 1 } = {}) {
-  const root = docRoot === null ? '' : `<ofd:DocRoot>${docRoot}</ofd:DocRoot>`;
+export function ofdXml({ docRoot = 'Doc_0/Document.xml', docInfo = '', bodies = 1, signatures = '' } = {}) {
+  const root = (docRoot === null ? '' : `<ofd:DocRoot>${docRoot}</ofd:DocRoot>`) + (signatures ? `<ofd:Signatures>${signatures}</ofd:Signatures>` : '');
   const body = `<ofd:DocBody>${docInfo ? `<ofd:DocInfo>${docInfo}</ofd:DocInfo>` : ''}${root}</ofd:DocBody>`;
   return `<?xml version="1.0" encoding="UTF-8"?><ofd:OFD xmlns:ofd="${NS}" Version="1.0" DocType="OFD">${body.repeat(bodies)}</ofd:OFD>`;
 }
@@ -91,11 +91,12 @@ export function documentXml({ pages = [], box = '0 0 210 297', publicRes = 'Publ
  *   fonts:   [{ id, name, data (bytes, optional), file (optional name under Res) }]
  *   images:  { id: bytes | { file, data } }  (public media under Res; default file image_{id}.png)
  *   docImages: the same for the document resource file
- *   box, bookmarks, docInfo, commonExtra, rootExtra: see documentXml / ofdXml
+ *   box, bookmarks, docInfo, signatures, commonExtra, rootExtra: see documentXml / ofdXml
+ *   publicExtra: raw XML added to the public resource file (ColorSpaces, DrawParams, …)
  *   files:   extra or replacing entries { name: content } (null removes an entry)
  *   method:  0 (stored) or 8 (DEFLATE, default)
  */
-export function ofdFixture({ pages = [pageXml()], fonts = [], images = {}, docImages = {}, box, bookmarks, docInfo, commonExtra, rootExtra, files = {}, method = 8, comment } = {}) {
+export function ofdFixture({ pages = [pageXml()], fonts = [], images = {}, docImages = {}, box, bookmarks, docInfo, signatures, commonExtra, rootExtra, publicExtra = '', files = {}, method = 8, comment } = {}) {
   const out = {};
   const media = (map) => Object.entries(map).map(([id, v]) => {
     const { file, data } = v instanceof Uint8Array || typeof v === 'string' ? { file: `image_${id}.png`, data: v } : v;
@@ -107,12 +108,12 @@ export function ofdFixture({ pages = [pageXml()], fonts = [], images = {}, docIm
     if (f.data) out[`Doc_0/Res/${file}`] = f.data;
     return { id: f.id, name: f.name, file };
   });
-  out['OFD.xml'] = ofdXml({ docInfo });
+  out['OFD.xml'] = ofdXml({ docInfo, signatures });
   out['Doc_0/Document.xml'] = documentXml({
     pages: pages.map((_, i) => ({ id: i + 1, baseLoc: `Pages/Page_${i}/Content.xml` })),
     box, bookmarks, commonExtra, rootExtra,
   });
-  out['Doc_0/PublicRes.xml'] = resXml({ fonts: fontDecls, media: media(images) });
+  out['Doc_0/PublicRes.xml'] = resXml({ fonts: fontDecls, media: media(images), extra: publicExtra });
   out['Doc_0/DocumentRes.xml'] = resXml({ media: media(docImages) });
   pages.forEach((p, i) => { out[`Doc_0/Pages/Page_${i}/Content.xml`] = p; });
   for (const [name, data] of Object.entries(files)) {
@@ -165,3 +166,47 @@ export function pngOf(w, h, pixel) {
   return Buffer.concat([Buffer.from([137, 80, 78, 71, 13, 10, 26, 10]), chunk('IHDR', ihdr), chunk('IDAT', deflateSync(raw)), chunk('IEND', Buffer.alloc(0))]);
 }
 
+
+// DER encoding, enough to write seal structures for tests.
+function derLength(n) {
+  if (n < 0x80) return Buffer.from([n]);
+  const bytes = [];
+  for (let v = n; v > 0; v = Math.floor(v / 256)) bytes.unshift(v & 0xff);
+  return Buffer.from([0x80 | bytes.length, ...bytes]);
+}
+export const der = {
+  tlv: (tag, content) => Buffer.concat([Buffer.from([tag]), derLength(content.length), Buffer.from(content)]),
+  seq: (...items) => der.tlv(0x30, Buffer.concat(items)),
+  int: (n) => der.tlv(0x02, Buffer.from([n & 0x7f])),
+  ia5: (s) => der.tlv(0x16, Buffer.from(s, 'latin1')),
+  utf8: (s) => der.tlv(0x0c, Buffer.from(s, 'utf8')),
+  octets: (b) => der.tlv(0x04, Buffer.from(b)),
+  bits: (b) => der.tlv(0x03, Buffer.concat([Buffer.from([0]), Buffer.from(b)])),
+  oid: () => der.tlv(0x06, Buffer.from([0x2a, 0x81, 0x1c, 0xcf, 0x55, 0x01, 0x83, 0x75])),
+  time: () => der.tlv(0x18, Buffer.from('20240101000000Z')),
+};
+
+/** A seal signature value of version 1 or 4 carrying a picture of the given type. */
+export function sesSignature({ version = 4, type = 'png', data }) {
+  const picture = der.seq(der.ia5(type), der.octets(data), der.int(40), der.int(40));
+  const property = der.seq(der.int(1), der.utf8('测试章'), der.int(1), der.seq(der.octets([1, 2, 3])), der.time(), der.time(), der.time());
+  const sealInfo = der.seq(der.seq(der.ia5('ES'), der.int(version), der.ia5('v')), der.ia5('seal-1'), property, picture);
+  if (version === 1) {
+    const seal = der.seq(sealInfo, der.seq(der.octets([9, 9]), der.oid(), der.bits([7])));
+    const tbs = der.seq(der.int(1), seal, der.bits([1]), der.bits([2]), der.ia5('p'), der.octets([3]), der.oid());
+    return der.seq(tbs, der.bits([4]));
+  }
+  const seal = der.seq(sealInfo, der.octets([9, 9]), der.oid(), der.bits([7]));
+  const tbs = der.seq(der.int(4), seal, der.time(), der.bits([2]), der.ia5('p'));
+  return der.seq(tbs, der.octets([3]), der.oid(), der.bits([4]));
+}
+
+/** Signature files for ofdFixture: one signature whose stamps are [{ page, box, clip }]. */
+export function signatureFiles({ value, stamps, seal }) {
+  const stampXml = stamps.map((s, i) => `<ofd:StampAnnot ID="${i + 1}" PageRef="${s.page}" Boundary="${s.box}"${s.clip ? ` Clip="${s.clip}"` : ''}/>`).join('');
+  return {
+    'Doc_0/Signs/Signatures.xml': `<?xml version="1.0" encoding="UTF-8"?><ofd:Signatures xmlns:ofd="${NS}"><ofd:Signature ID="1" BaseLoc="Sign_0/Signature.xml"/></ofd:Signatures>`,
+    'Doc_0/Signs/Sign_0/Signature.xml': `<?xml version="1.0" encoding="UTF-8"?><ofd:Signature xmlns:ofd="${NS}"><ofd:SignedInfo>${seal ? `<ofd:Seal><ofd:BaseLoc>${seal}</ofd:BaseLoc></ofd:Seal>` : ''}${stampXml}</ofd:SignedInfo><ofd:SignedValue>SignedValue.dat</ofd:SignedValue></ofd:Signature>`,
+    'Doc_0/Signs/Sign_0/SignedValue.dat': value,
+  };
+}

@@ -84,14 +84,17 @@ function imageElement(url, transform) {
   return image;
 }
 
-/** A mask from the ImageMask resource, placed like the image; undefined when it is not there. */
-async function imageMask(el, rc, transform) {
+/**
+ * A mask from the ImageMask resource over the image's unit square (a mask works in the
+ * masked element's own, already transformed, space); undefined when it is not there.
+ */
+async function imageMask(el, rc) {
   const id = attr(el, 'ImageMask');
   if (!id || !rc.doc.images.get(id)) return undefined;
   const url = await imageURL(rc.doc, id);
   if (!url) return undefined;
-  const mask = svgEl('mask', { id: rc.uid(), maskUnits: 'userSpaceOnUse', x: -1e5, y: -1e5, width: 2e5, height: 2e5, style: 'mask-type:luminance' });
-  mask.appendChild(imageElement(url, transform));
+  const mask = svgEl('mask', { id: rc.uid(), maskUnits: 'userSpaceOnUse', x: 0, y: 0, width: 1, height: 1, style: 'mask-type:luminance' });
+  mask.appendChild(imageElement(url));
   rc.defs().appendChild(mask);
   return `url(#${mask.id})`;
 }
@@ -117,7 +120,7 @@ export async function buildImage(el, rc, placed) {
   const transform = imagePlacement(placed);
   const image = imageElement(url, transform);
   if (!rc.defs) return image;
-  const mask = await imageMask(el, rc, transform);
+  const mask = await imageMask(el, rc);
   if (mask) image.setAttribute('mask', mask);
   const { box } = placed;
   if (transform === placed.transform && box.w > 0 && box.h > 0 && overflowsBox(placed.ctm, box)) {

@@ -192,3 +192,31 @@ test('a damaged signature value is logged and the page still draws', async () =>
   assert.deepEqual(r.drawn.map((d) => d.tag), ['path']);
   assert.ok(r.logs.some((l) => l.includes('对象渲染失败') && l.includes('Seal')), r.logs.join('\n'));
 });
+
+test('text directions: DeltaY line breaks, columns without DeltaX, reading and character directions', async () => {
+  const objects = [
+    textObject({ text: 'ABCD', x: 0, y: 10, code: 'DeltaX="2 -4 2" DeltaY="0 5 0"' }),
+    textObject({ text: '购买方', x: 1, y: 3, code: 'DeltaY="6 6"' }),
+    textObject({ text: 'abc', x: 10, y: 10, code: 'DeltaX="3 3"', attrs: 'ReadDirection="90"' }),
+    textObject({ text: 'xyz', x: 10, y: 10, code: 'DeltaX="3 3"', attrs: 'ReadDirection="180" CharDirection="180"' }),
+    textObject({ text: 'plain', code: 'DeltaX="1 1 1 1" DeltaY="0 0 0 0"' }),
+  ].join('');
+  const r = await render(ofdFixture({ pages: [pageXml(objects)] }));
+  assert.deepEqual(r.drawn.map((d) => [d.attrs.x, d.attrs.y, d.attrs.rotate ?? null]), [
+    ['0 2 -2 0', '10 10 15 15', null],
+    ['1 1 1', '3 9 15', null],
+    ['10 10 10', '10 13 16', null],
+    ['10 7 4', '10 10 10', '180'],
+    ['0 1 2 3 4', '10', null],
+  ]);
+});
+
+test('opening reads the own areas of the first pages only', async () => {
+  const pages = Array.from({ length: 40 }, (_, i) => pageXml('', { area: `0 0 ${100 + i} 50` }));
+  const url = ctx.serve(ofdFixture({ pages }));
+  const r = await ctx.page.evaluate(async (url) => {
+    const doc = await openDoc(url);
+    return { sizes: [0, 31, 32, 39].map((i) => [doc.pages[i].w ?? null, doc.pages[i].h ?? null]), pageReads: [...doc.zip.cache.keys()].filter((k) => k.includes('/Pages/')).length };
+  }, url);
+  assert.deepEqual(r, { sizes: [[100, 50], [131, 50], [null, null], [null, null]], pageReads: 32 });
+});

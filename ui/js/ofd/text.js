@@ -112,6 +112,8 @@ function placeHorizontal(text, code, chars, raw, style) {
   // Line breaks inside one code: DeltaY moves the following characters down.
   const dy = read === 0 ? parseDelta(attr(code, 'DeltaY'), chars.length) : [];
   const moves = read !== 0 || dy.some((v) => v !== 0);
+  // A code that steps down by DeltaY and gives no DeltaX at all is a column of characters.
+  const column = read === 0 && moves && !attr(code, 'DeltaX');
   let offset = 0;
   let down = 0;
   const xs = [];
@@ -121,7 +123,7 @@ function placeHorizontal(text, code, chars, raw, style) {
     xs.push(round4(x));
     ys.push(round4(y));
     if (i < chars.length - 1) {
-      offset += gaps[i] ?? measuredAdvance(ch, style.size, style.family);
+      if (!column) offset += gaps[i] ?? measuredAdvance(ch, style.size, style.family);
       down += dy[i] ?? 0;
     }
   });

@@ -6,6 +6,7 @@ import { readFileSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { openBrowser, TEST_PAGE } from '../tests/support/browser.mjs';
 import { corpus } from '../tests/support/paths.mjs';
+import { printTable } from './ofd-table.mjs';
 import { generateOfd } from '../tools/gen-ofd.mjs';
 
 const pageCount = Number(process.argv[2]) || 100;
@@ -57,13 +58,6 @@ const RUN = async ({ url, kind, target, turn }) => {
   if (doc.destroy) await doc.destroy();
   return { ms, pages: doc.pages.length, size: blob.size };
 };
-
-function printTable(title, head, rows) {
-  const widths = head.map((h, i) => Math.max(String(h).length, ...rows.map((r) => String(r[i]).length)));
-  const line = (cells) => `| ${cells.map((c, i) => String(c).padEnd(widths[i])).join(' | ')} |`;
-  console.log(`\n${title}\n${line(head)}\n|${widths.map((w) => '-'.repeat(w + 2)).join('|')}|`);
-  for (const r of rows) console.log(line(r));
-}
 
 const mounts = { '/bench/gen.ofd': { body: generateOfd(pageCount), type: 'application/octet-stream' } };
 const ctx = await openBrowser({ mounts });

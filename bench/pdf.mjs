@@ -5,17 +5,10 @@
 import { readdirSync } from 'node:fs';
 import { openBrowser, TEST_PAGE } from '../tests/support/browser.mjs';
 import { corpus } from '../tests/support/paths.mjs';
+import { median, printTable } from './ofd-table.mjs';
 
 const runs = Number(process.argv[2]) || 3;
 const writerRuns = Number(process.argv[3]) || 1;
-const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
-
-function printTable(title, head, rows) {
-  const widths = head.map((h, i) => Math.max(String(h).length, ...rows.map((r) => String(r[i]).length)));
-  const line = (cells) => `| ${cells.map((c, i) => String(c).padEnd(widths[i])).join(' | ')} |`;
-  console.log(`\n${title}\n${line(head)}\n|${widths.map((w) => '-'.repeat(w + 2)).join('|')}|`);
-  for (const r of rows) console.log(line(r));
-}
 
 async function benchOpen(ctx, files) {
   const rows = [];

@@ -36,39 +36,38 @@ function checkLimits(names, entries) {
   if (total + END_RECORD >= FOUR_GIB) throw new Error('ZIP 压缩包过大（须小于 4 GiB）');
 }
 
-function localHeader(name, crc, size, time, date) {
+/**
+ * The fields that local and central headers share, in the same order: version needed,
+ * flags, method, time, date, CRC, both sizes, name length (extra length stays 0).
+ */
+function writeSharedFields(v, at, { crc, size, time, date, nameLength }) {
+  v.setUint16(at, VERSION, true);
+  v.setUint16(at + 2, UTF8_FLAG, true);
+  v.setUint16(at + 4, 0, true);
+  v.setUint16(at + 6, time, true);
+  v.setUint16(at + 8, date, true);
+  v.setUint32(at + 10, crc, true);
+  v.setUint32(at + 14, size, true);
+  v.setUint32(at + 18, size, true);
+  v.setUint16(at + 22, nameLength, true);
+}
+
+function localHeader(name, fields) {
   const h = new Uint8Array(LOCAL_HEADER + name.length);
   const v = new DataView(h.buffer);
   v.setUint32(0, 0x04034b50, true);
-  v.setUint16(4, VERSION, true);
-  v.setUint16(6, UTF8_FLAG, true);
-  v.setUint16(8, 0, true);
-  v.setUint16(10, time, true);
-  v.setUint16(12, date, true);
-  v.setUint32(14, crc, true);
-  v.setUint32(18, size, true);
-  v.setUint32(22, size, true);
-  v.setUint16(26, name.length, true);
-  v.setUint16(28, 0, true);
+  writeSharedFields(v, 4, fields);
   h.set(name, LOCAL_HEADER);
   return h;
 }
 
-function centralHeader(name, crc, size, time, date, localOffset) {
+function centralHeader(name, fields, localOffset) {
   const h = new Uint8Array(CENTRAL_HEADER + name.length);
   const v = new DataView(h.buffer);
   v.setUint32(0, 0x02014b50, true);
-  v.setUint16(4, VERSION, true);
-  v.setUint16(6, VERSION, true);
-  v.setUint16(8, UTF8_FLAG, true);
-  v.setUint16(10, 0, true);
-  v.setUint16(12, time, true);
-  v.setUint16(14, date, true);
-  v.setUint32(16, crc, true);
-  v.setUint32(20, size, true);
-  v.setUint32(24, size, true);
-  v.setUint16(28, name.length, true);
-  // extra length, comment length, disk, internal and external attributes stay 0
+  v.setUint16(4, VERSION, true); // version made by: 2.0, MS-DOS attribute conventions
+  writeSharedFields(v, 6, fields);
+  // comment length, disk, internal and external attributes stay 0
   v.setUint32(42, localOffset, true);
   h.set(name, CENTRAL_HEADER);
   return h;
@@ -99,11 +98,10 @@ export function zipPieces(entries, now = new Date()) {
   const central = [];
   let offset = 0;
   entries.forEach((e, i) => {
-    const crc = crc32(e.bytes);
-    const size = e.bytes.length;
-    pieces.push(localHeader(names[i], crc, size, time, date), e.bytes);
-    central.push(centralHeader(names[i], crc, size, time, date, offset));
-    offset += LOCAL_HEADER + names[i].length + size;
+    const fields = { crc: crc32(e.bytes), size: e.bytes.length, time, date, nameLength: names[i].length };
+    pieces.push(localHeader(names[i], fields), e.bytes);
+    central.push(centralHeader(names[i], fields, offset));
+    offset += LOCAL_HEADER + names[i].length + fields.size;
   });
   const cdSize = central.reduce((n, h) => n + h.length, 0);
   pieces.push(...central, endRecord(entries.length, cdSize, offset));

@@ -1,0 +1,144 @@
+// The real program under a virtual display: window and geometry file, documents from the
+// command line and from later launches, the association mode, and geometry across runs.
+import { after, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { copyFileSync, existsSync, readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { buildDir } from '../support/paths.mjs';
+import {
+  closeApp, desktopSkip, findWindow, makeSandbox, moveWindow, recentOf, resizeWindow, runApp, startApp,
+  startDisplay, waitFor, windowGeometry,
+} from '../support/desktop.mjs';
+
+const sample = join(buildDir, 'sample', 'lumvo-sample.ofd');
+const skip = desktopSkip() || (!existsSync(sample) && `sample document not built: ${sample}`);
+
+describe('desktop host', { skip }, () => {
+  let screen;
+  const sandboxes = [];
+  const sandbox = () => {
+    const s = makeSandbox(screen.display);
+    sandboxes.push(s);
+    return s;
+  };
+  before(async () => { screen = await startDisplay(); });
+  after(async () => {
+    await screen?.stop();
+    for (const s of sandboxes) s.remove();
+  });
+
+  test('shows its window, writes window.json, and opens the documents of this and later launches', async () => {
+    const box = sandbox();
+    const first = join(box.dirs.tmp, '第一份.ofd');
+    const second = join(box.dirs.tmp, 'second copy.OFD');
+    copyFileSync(sample, first);
+    copyFileSync(sample, second);
+
+    const app = startApp(box, [first]);
+    try {
+      await findWindow(box);
+      const geometry = await waitFor(() => box.readJson(box.windowFile), 'window.json');
+      assert.equal(geometry.w, 1240);
+      assert.equal(geometry.h, 840);
+      assert.equal(geometry.maximized, false);
+      assert.match(readFileSync(box.windowFile, 'utf8'), /^\{"x":-?\d+,"y":-?\d+,"w":1240,"h":840,"maximized":false,"scale":1(\.0)?\}$/);
+      await waitFor(() => recentOf(box).includes(first), `${first} in the recent list`, 30000);
+
+      // A later launch hands its document over and ends at once; the first keeps running.
+      const later = await runApp(box, ['--some-flag', second], 2000);
+      assert.equal(later.killed, false, 'the later launch ended by itself');
+      assert.equal(later.code, 0, later.stderr);
+      assert.ok(app.running(), 'the first instance still runs');
+      const recent = await waitFor(() => {
+        const r = recentOf(box);
+        return r.includes(second) ? r : null;
+      }, `${second} in the recent list`, 30000);
+      assert.deepEqual(recent.slice(0, 2), [second, first], 'newest first');
+      assert.ok(app.running(), 'one instance for both documents');
+    } finally {
+      await closeApp(app);
+    }
+  });
+
+  test('a window moved and resized before closing comes back there at the next start', async () => {
+    const box = sandbox();
+    const app = startApp(box);
+    try {
+      const id = await findWindow(box);
+      assert.ok(moveWindow(box, id, 150, 120));
+      assert.ok(resizeWindow(box, id, 1000, 700));
+      await waitFor(() => {
+        const g = windowGeometry(box, id);
+        return g.w === 1000 && g.h === 700;
+      }, 'the resize');
+    } finally {
+      assert.equal((await closeApp(app)).code, 0);
+    }
+    const saved = box.readJson(box.windowFile);
+    assert.deepEqual(saved, { x: 150, y: 120, w: 1000, h: 700, maximized: false, scale: 1 });
+
+    const again = startApp(box);
+    try {
+      const id = await findWindow(box);
+      const g = await waitFor(() => {
+        const now = windowGeometry(box, id);
+        return now.w === 1000 ? now : null;
+      }, 'the restored size');
+      assert.deepEqual(g, { x: 150, y: 120, w: 1000, h: 700 });
+    } finally {
+      await closeApp(again);
+    }
+  });
+
+  test('a stale socket from an instance that died does not block the next start', async () => {
+    const box = sandbox();
+    const crashed = startApp(box);
+    await findWindow(box);
+    crashed.proc.kill('SIGKILL');
+    await crashed.exited;
+    const app = startApp(box, [sample]);
+    try {
+      await findWindow(box);
+      await waitFor(() => recentOf(box).includes(sample), 'the document of the new start', 30000);
+    } finally {
+      await closeApp(app);
+    }
+  });
+
+  test('--assoc switches the association on and off and reports it', async () => {
+    const box = sandbox();
+    const desktopEntry = join(box.dirs.data, 'applications', 'lumvo.desktop');
+    const mimeapps = join(box.dirs.config, 'mimeapps.list');
+    const resultFile = join(box.dirs.tmp, 'lumvo-assoc.out');
+    const steps = [
+      { arg: '--assoc', out: 'off' },
+      { arg: '--assoc=on', out: '已关联 .ofd 文件' },
+      { arg: '--assoc', out: 'on' },
+      { arg: '--assoc=On', out: 'on' },
+      { arg: '--assoc=off', out: '已取消 .ofd 关联' },
+      { arg: '--assoc=status', out: 'off' },
+    ];
+    for (const step of steps) {
+      const r = await runApp(box, [step.arg]);
+      assert.equal(r.code, 0, `${step.arg}: ${r.stderr}`);
+      assert.equal(r.stdout, `${step.out}\n`, step.arg);
+      assert.equal(readFileSync(resultFile, 'utf8'), step.out, step.arg);
+      if (step.arg === '--assoc=on') {
+        assert.match(readFileSync(desktopEntry, 'utf8'), /^Exec=".*\/lumvo" %f$/m);
+        assert.match(readFileSync(mimeapps, 'utf8'), /^application\/ofd=lumvo\.desktop$/m);
+        assert.ok(existsSync(join(box.dirs.data, 'mime', 'packages', 'lumvo-ofd.xml')));
+        assert.equal(readFileSync(join(box.hostFolder, 'assoc.flag'), 'utf8'), 'ofd');
+      }
+    }
+    assert.ok(!existsSync(desktopEntry), 'the desktop entry is gone');
+    assert.doesNotMatch(readFileSync(mimeapps, 'utf8'), /lumvo\.desktop/);
+    assert.ok(!existsSync(join(box.hostFolder, 'assoc.flag')));
+  });
+
+  test('--assoc=on without any user folder fails with 1 and says why', async () => {
+    const box = sandbox();
+    const r = await runApp({ ...box, env: { PATH: box.env.PATH, TMPDIR: box.dirs.tmp } }, ['--assoc=on']);
+    assert.equal(r.code, 1);
+    assert.equal(r.stdout, '无法定位用户数据目录\n');
+  });
+});

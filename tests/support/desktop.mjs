@@ -1,0 +1,156 @@
+// End-to-end harness for the real program: a private virtual display (Xvfb), a sandbox of
+// user folders (HOME, XDG_CONFIG_HOME, XDG_DATA_HOME, XDG_RUNTIME_DIR, TMPDIR), starting
+// build/lumvo in it, waiting for what it writes, and driving its window with xdotool.
+import { spawn, spawnSync } from 'node:child_process';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, chmodSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { buildDir } from './paths.mjs';
+
+export const lumvoExe = join(buildDir, 'lumvo');
+export const WINDOW_TITLE = 'Lumvo v1.2.1';
+
+/** Skip reason for node:test when the program or the X tools are missing (false otherwise). */
+export function desktopSkip() {
+  if (!existsSync(lumvoExe)) return `program not built: ${lumvoExe} (run "make build")`;
+  for (const tool of ['Xvfb', 'xdotool', 'import']) {
+    if (spawnSync('sh', ['-c', `command -v ${tool}`]).status !== 0) return `${tool} is not installed`;
+  }
+  return false;
+}
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+/** Polls `probe` until it returns a truthy value; throws `what` after `timeoutMs`. */
+export async function waitFor(probe, what, timeoutMs = 20000, everyMs = 100) {
+  const end = Date.now() + timeoutMs;
+  for (;;) {
+    const value = await probe();
+    if (value) return value;
+    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
+    await sleep(everyMs);
+  }
+}
+
+/** A virtual display of its own: { display, stop() }. */
+export async function startDisplay({ width = 1920, height = 1080 } = {}) {
+  const proc = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', `${width}x${height}x24`, '-nolisten', 'tcp'], {
+    stdio: ['ignore', 'ignore', 'ignore', 'pipe'],
+  });
+  let out = '';
+  proc.stdio[3].on('data', (d) => { out += d; });
+  const number = await waitFor(() => (/\d+\n/.test(out) ? out.trim() : null), 'Xvfb to start', 10000, 20);
+  return {
+    display: `:${number}`,
+    stop: async () => {
+      if (proc.exitCode !== null) return;
+      const exited = new Promise((r) => proc.once('exit', r));
+      proc.kill('SIGTERM');
+      await exited;
+    },
+  };
+}
+
+/** A fresh set of user folders and the environment that points the program at them. */
+export function makeSandbox(display) {
+  const root = mkdtempSync(join(tmpdir(), 'lumvo-e2e-'));
+  const dirs = { home: 'home', config: 'config', data: 'data', runtime: 'run', tmp: 'tmp' };
+  for (const [k, rel] of Object.entries(dirs)) {
+    dirs[k] = join(root, rel);
+    mkdirSync(dirs[k], { recursive: true });
+  }
+  chmodSync(dirs.runtime, 0o700);
+  const env = {
+    PATH: process.env.PATH,
+    LANG: 'C.UTF-8',
+    DISPLAY: display,
+    HOME: dirs.home,
+    XDG_CONFIG_HOME: dirs.config,
+    XDG_DATA_HOME: dirs.data,
+    XDG_RUNTIME_DIR: dirs.runtime,
+    TMPDIR: dirs.tmp,
+    GDK_BACKEND: 'x11',
+    NO_AT_BRIDGE: '1',
+    WEBKIT_DISABLE_COMPOSITING_MODE: '1',
+  };
+  const hostFolder = join(dirs.config, 'Lumvo');
+  return {
+    root,
+    dirs,
+    env,
+    hostFolder,
+    stateFile: join(hostFolder, 'dir-edozev-state.json'),
+    windowFile: join(hostFolder, 'window.json'),
+    /** The parsed file, or null while it is missing or half written. */
+    readJson(path) {
+      try { return JSON.parse(readFileSync(path, 'utf8')); } catch { return null; }
+    },
+    remove() { rmSync(root, { recursive: true, force: true }); },
+  };
+}
+
+/** Starts the program; { proc, pid, output(), exited (promise of {code, signal}) }. */
+export function startApp(sandbox, args = [], extraEnv = {}) {
+  const proc = spawn(lumvoExe, args, { env: { ...sandbox.env, ...extraEnv }, stdio: ['ignore', 'pipe', 'pipe'] });
+  let stdout = '';
+  let stderr = '';
+  proc.stdout.on('data', (d) => { stdout += d; });
+  proc.stderr.on('data', (d) => { stderr += d; });
+  const exited = new Promise((resolve) => proc.once('exit', (code, signal) => resolve({ code, signal })));
+  return { proc, pid: proc.pid, exited, output: () => ({ stdout, stderr }), running: () => proc.exitCode === null && proc.signalCode === null };
+}
+
+/** Runs the program to its end; kills it after `limitMs`. Resolves { code, signal, stdout, stderr, killed }. */
+export async function runApp(sandbox, args = [], limitMs = 15000) {
+  const app = startApp(sandbox, args);
+  let killed = false;
+  const timer = setTimeout(() => { killed = true; app.proc.kill('SIGKILL'); }, limitMs);
+  const { code, signal } = await app.exited;
+  clearTimeout(timer);
+  return { code, signal, killed, ...app.output() };
+}
+
+/** Closes the window the way a user does (the program saves its geometry) and waits for the end. */
+export async function closeApp(app, limitMs = 10000) {
+  if (!app.running()) return app.exited;
+  app.proc.kill('SIGTERM');
+  const timer = setTimeout(() => app.proc.kill('SIGKILL'), limitMs);
+  const result = await app.exited;
+  clearTimeout(timer);
+  return result;
+}
+
+function xdotool(sandbox, args) {
+  const r = spawnSync('xdotool', args, { env: sandbox.env, encoding: 'utf8' });
+  return r.status === 0 ? r.stdout.trim() : null;
+}
+
+/** The X window id of the program's visible main window, once it is mapped. */
+export function findWindow(sandbox, timeoutMs = 20000) {
+  return waitFor(() => {
+    const ids = xdotool(sandbox, ['search', '--onlyvisible', '--name', `^${WINDOW_TITLE}$`]);
+    return ids ? ids.split('\n')[0] : null;
+  }, 'the main window', timeoutMs);
+}
+
+/** { x, y, w, h } of a window, from xdotool. */
+export function windowGeometry(sandbox, id) {
+  const out = xdotool(sandbox, ['getwindowgeometry', '--shell', id]) || '';
+  const v = Object.fromEntries(out.split('\n').map((l) => l.split('=')));
+  return { x: Number(v.X), y: Number(v.Y), w: Number(v.WIDTH), h: Number(v.HEIGHT) };
+}
+
+export function moveWindow(sandbox, id, x, y) { return xdotool(sandbox, ['windowmove', '--sync', id, String(x), String(y)]) !== null; }
+export function resizeWindow(sandbox, id, w, h) { return xdotool(sandbox, ['windowsize', '--sync', id, String(w), String(h)]) !== null; }
+
+/** Saves a PNG of the window (or the whole screen without an id); true on success. */
+export function screenshot(sandbox, file, id = 'root') {
+  const r = spawnSync('import', ['-window', id, file], { env: sandbox.env });
+  return r.status === 0 && existsSync(file);
+}
+
+/** The state file's `recent` list, or [] while there is none. */
+export function recentOf(sandbox) {
+  const state = sandbox.readJson(sandbox.stateFile);
+  return state && Array.isArray(state.recent) ? state.recent : [];
+}

@@ -4,6 +4,7 @@
 // last page of the large document, and the opening ratio of 1,000 to 10 pages.
 // Usage: node bench/ofd.mjs [--runs N] [--pages N] [--generated-only]   (defaults: 5 runs, 1000 pages)
 import { readdirSync } from 'node:fs';
+import { loadavg } from 'node:os';
 import { openBrowser, TEST_PAGE } from '../tests/support/browser.mjs';
 import { corpus } from '../tests/support/paths.mjs';
 import { generateOfd } from '../tools/gen-ofd.mjs';
@@ -146,7 +147,8 @@ async function main() {
     printTable(`Opening, 10 against ${pages} pages in alternation (${alt[0].length} runs each)`, ['document', 'median ms', 'fastest ms'], [
       ['10 pages', ms(m10), ms(min10)], [`${pages} pages`, ms(mN), ms(minN)],
     ]);
-    console.log(`\nopening ${pages} pages / opening 10 pages: ${(mN / m10).toFixed(2)} by medians, ${(minN / min10).toFixed(2)} by fastest runs (goal: below 3)`);
+    console.log(`\nmachine load average (1 min) at the end: ${loadavg()[0].toFixed(1)}; figures from a busy machine are noisy`);
+    console.log(`opening ${pages} pages / opening 10 pages: ${(mN / m10).toFixed(2)} by medians, ${(minN / min10).toFixed(2)} by fastest runs (goal: below 3)`);
   } finally {
     await ctx.close();
   }

@@ -216,7 +216,7 @@ test('opening reads the own areas of the first pages only', async () => {
   const url = ctx.serve(ofdFixture({ pages }));
   const r = await ctx.page.evaluate(async (url) => {
     const doc = await openDoc(url);
-    return { sizes: [0, 31, 32, 39].map((i) => [doc.pages[i].w ?? null, doc.pages[i].h ?? null]), pageReads: [...doc.zip.cache.keys()].filter((k) => k.includes('/Pages/')).length };
+    return { sizes: [0, 7, 8, 39].map((i) => [doc.pages[i].w ?? null, doc.pages[i].h ?? null]), pageReads: [...doc.zip.cache.keys()].filter((k) => k.includes('/Pages/')).length };
   }, url);
-  assert.deepEqual(r, { sizes: [[100, 50], [131, 50], [null, null], [null, null]], pageReads: 32 });
+  assert.deepEqual(r, { sizes: [[100, 50], [107, 50], [null, null], [null, null]], pageReads: 8 });
 });

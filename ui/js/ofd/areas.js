@@ -4,7 +4,7 @@
 
 import { first, parseBox } from './xml.js';
 
-const PAGES_READ_AT_OPEN = 32;
+const PAGES_READ_AT_OPEN = 8;
 
 /** The page's own size from its root element, or undefined when it declares none. */
 export function pageAreaOf(pageRoot) {

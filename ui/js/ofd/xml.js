@@ -1,12 +1,25 @@
 // XML access helpers of the OFD engine: parsing, lookup by local name, lenient numbers
 // and package paths. Only parseXml needs the web platform; the rest are pure.
 
+// The web view reports a malformed text with a parsererror element at the top of the
+// result (as the root, as its first child, or inside an HTML wrapper); looking only there
+// keeps a well-formed document from being searched whole.
+function parserError(doc) {
+  const root = doc.documentElement;
+  if (!root) return undefined;
+  if (root.localName === 'parsererror') return root;
+  if (root.firstElementChild?.localName === 'parsererror') return root.firstElementChild;
+  if (root.localName === 'html') return root.getElementsByTagName('parsererror')[0];
+  return undefined;
+}
+
 /** Parses namespace-aware XML; fails with "XML 结构错误：" and the parser's description. */
 export function parseXml(text) {
   const doc = new DOMParser().parseFromString(text, 'application/xml');
-  const err = doc.getElementsByTagNameNS('*', 'parsererror')[0];
+  const err = parserError(doc);
   if (err) {
-    const detail = (err.textContent || '').replace(/\s+/g, ' ').trim();
+    // Chromium wraps the description in headings; its own lines are in the div.
+    const detail = ((err.querySelector?.('div') || err).textContent || '').replace(/\s+/g, ' ').trim();
     throw new Error(`XML 结构错误：${detail.slice(0, 120)}`);
   }
   return doc;

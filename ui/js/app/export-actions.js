@@ -1,6 +1,135 @@
-// The three export actions of the toolbar's export menu, and saving bytes.
-// (owner: export — to be written)
-export function setExportMenu(_on) {}
-export async function exportCurrentPage() {}
-export async function exportAllPng() {}
-export async function exportSavePdf() {}
+// The export menu's three actions (current page as PNG, all pages as a ZIP of PNGs, the
+// document as PDF) and saving their bytes: the host's save dialog, or a browser download.
+import { state } from './state.js';
+import { $ } from './dom.js';
+import { hasHost, invoke } from './bridge.js';
+import { setBusy, toast } from './feedback.js';
+import { baseName } from './doc-kind.js';
+import { pageRotation } from './pageview.js';
+import { schedulePdf } from './pdf-queue.js';
+import {
+  canvasToPngBytes, exportDocAsPdf, exportDocAsPngZip, ofdPageCanvas, pdfPageCanvas,
+} from '../exporter.js';
+
+const PDF_DPI = 144;
+const OFD_SCALE = 2;
+const DOWNLOAD_URL_LIFETIME_MS = 4000;
+// A multiple of 3, so that the Base64 of each chunk needs no "=" fill and the pieces join.
+const BASE64_CHUNK = 3 * 8192;
+
+/** Standard Base64 (RFC 4648 alphabet, "=" fill at the end) of the whole byte array. */
+export function bytesToBase64(bytes) {
+  const parts = [];
+  for (let at = 0; at < bytes.length; at += BASE64_CHUNK) {
+    parts.push(btoa(String.fromCharCode.apply(null, bytes.subarray(at, at + BASE64_CHUNK))));
+  }
+  return parts.join('');
+}
+
+/** The no-host download: a temporary link to an object address, clicked once. */
+export function download(blob, name) {
+  const url = URL.createObjectURL(blob);
+  const link = document.createElement('a');
+  link.href = url;
+  link.download = name;
+  document.body.append(link);
+  link.click();
+  link.remove();
+  setTimeout(() => URL.revokeObjectURL(url), DOWNLOAD_URL_LIFETIME_MS);
+}
+
+/**
+ * Saves through the host's save dialog, or downloads without a host. Resolves true when the
+ * file was saved, false when the user cancelled; a host failure rejects with its text.
+ */
+export async function saveBytes(bytes, defaultName, filterName, exts, mime) {
+  if (!hasHost()) {
+    download(new Blob([bytes], { type: mime }), defaultName);
+    return true;
+  }
+  const path = await invoke('save_doc', { data: bytesToBase64(bytes), defaultName, filterName, exts });
+  return typeof path === 'string' && path !== '';
+}
+
+/** Shows or hides the export drop-down. */
+export function setExportMenu(on) {
+  $('exportMenu')?.classList.toggle('on', !!on);
+}
+
+const blobBytes = async (blob) => new Uint8Array(await blob.arrayBuffer());
+const messageOf = (err) => (err && err.message) || String(err);
+
+/**
+ * One export from start to toast. `produce(job)` makes the bytes from the document and view
+ * rotations as they were when the action started (later turns do not reach a running
+ * export); `save` names the file and its filter; the busy pill is hidden whatever the outcome.
+ */
+async function runExport(produce, save, okText, errMs) {
+  if (!state.doc) return;
+  const job = {
+    doc: state.doc,
+    kind: state.kind,
+    base: baseName(state.fileName),
+    rawBytes: state.rawBytes,
+    rotations: state.doc.pages.map((_, i) => pageRotation(i)),
+  };
+  try {
+    const bytes = await produce(job);
+    const { name, filterName, exts, mime } = save(job);
+    const saved = await saveBytes(bytes, name, filterName, exts, mime);
+    toast(saved ? okText(job) : '已取消保存', 'ok', 3200);
+  } catch (err) {
+    toast(`导出失败：${messageOf(err)}`, 'err', errMs);
+  } finally {
+    setBusy(false);
+  }
+}
+
+/** The current page as a PNG image (PDF pages wait in the on-screen drawing queue). */
+export function exportCurrentPage() {
+  const index = state.current;
+  return runExport(
+    async ({ doc, kind, rotations }) => {
+      setBusy(true, '正在生成图片…');
+      const rotation = rotations[index];
+      const canvas = kind === 'pdf'
+        ? await schedulePdf(() => pdfPageCanvas(doc, index, PDF_DPI, rotation))
+        : await ofdPageCanvas(doc, index, OFD_SCALE, rotation);
+      try {
+        return canvasToPngBytes(canvas);
+      } finally {
+        canvas.width = 0; // the pixels go now, not when the collector runs
+      }
+    },
+    ({ base }) => ({ name: `${base}-第${index + 1}页.png`, filterName: 'PNG 图片', exts: ['png'], mime: 'image/png' }),
+    () => '已保存当前页 PNG',
+    5000,
+  );
+}
+
+/** All pages as PNG images in a ZIP archive. */
+export function exportAllPng() {
+  return runExport(
+    async ({ doc, kind, base, rotations }) => {
+      const progress = (done, total, tail) => setBusy(true, tail || `正在生成第 ${done}/${total} 页…`);
+      return blobBytes(await exportDocAsPngZip(doc, kind, base, progress, { rotOf: rotations }));
+    },
+    ({ base }) => ({ name: `${base}-全部页图片.zip`, filterName: 'ZIP 压缩包', exts: ['zip'], mime: 'application/zip' }),
+    ({ doc }) => `已导出全部 ${doc.pages.length} 页 PNG（zip）`,
+    6000,
+  );
+}
+
+/** The document as PDF: the opened bytes when no page is turned, else rebuilt from page images. */
+export function exportSavePdf() {
+  return runExport(
+    async ({ doc, kind, rawBytes, rotations }) => {
+      const progress = (done, total, tail) => setBusy(true, tail || `正在处理第 ${done}/${total} 页…`);
+      const { blob } = await exportDocAsPdf(doc, kind, rawBytes, progress, { rotOf: rotations });
+      return blobBytes(blob);
+    },
+    ({ base }) => ({ name: `${base}.pdf`, filterName: 'PDF 文档', exts: ['pdf'], mime: 'application/pdf' }),
+    () => '已保存 PDF',
+    6000,
+  );
+}

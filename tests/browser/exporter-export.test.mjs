@@ -8,25 +8,12 @@ import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { openBrowser, TEST_PAGE } from '../support/browser.mjs';
-import { ofdFixture, pageXml, pngOf } from '../support/ofd-fixture.mjs';
-import { buildTtf, box } from '../../tools/lib/ttf-build.mjs';
-import { makePdf } from './pdf-fixtures.mjs';
-
-// One glyph, U+E000, that fills its whole em: drawn only when the embedded font is used.
-const FONT = buildTtf({ '\ue000': { contours: [box(0, -120, 1000, 880)] } }, { familyName: 'Box Test', psName: 'BoxTest' });
-const BLUE_PNG = pngOf(8, 8, () => [0, 0, 255]);
-// A4 page: a 60 × 20 mm black run of text at (20, 30)-(80, 50), a blue image at (120, 200)-(180, 240).
-const ofdPage = (n) => pageXml(
-  `<ofd:TextObject ID="${10 + n}" Boundary="20 30 60 20" Font="3" Size="20"><ofd:TextCode X="0" Y="17.6" DeltaX="20 20">\ue000\ue000\ue000</ofd:TextCode></ofd:TextObject>`
-  + '<ofd:ImageObject ID="50" ResourceID="5" Boundary="120 200 60 40"/>',
-);
-const OFD = ofdFixture({ pages: [ofdPage(1), ofdPage(2), ofdPage(3)], fonts: [{ id: 3, name: 'Box Test', data: FONT }], images: { 5: BLUE_PNG } });
-const PDF_A4 = makePdf({ pages: [{ w: 595, h: 842, box: true }, { w: 612, h: 792, text: 'Letter' }, { w: 595, h: 842, rotate: 90 }] });
+import { OFD_SPOTS, OFD_THREE_PAGES, PDF_THREE_PAGES } from './exporter-fixtures.mjs';
 
 let ctx;
 let dir;
 before(async () => {
-  ctx = await openBrowser({ mounts: { '/fx/three.ofd': { body: OFD }, '/fx/a4.pdf': { body: PDF_A4 } } });
+  ctx = await openBrowser({ mounts: { '/fx/three.ofd': { body: OFD_THREE_PAGES }, '/fx/a4.pdf': { body: PDF_THREE_PAGES } } });
   await ctx.page.goto(ctx.url(TEST_PAGE));
   await ctx.page.evaluate(async () => {
     window.ex = await import('/ui/js/exporter.js');
@@ -58,7 +45,7 @@ const saveB64 = (name, b64) => {
 
 describe('page rasters', () => {
   test('an A4 OFD page: 1587 × 2245, turned 2245 × 1587, embedded-font text and image drawn where they stand', async () => {
-    const r = await ctx.page.evaluate(async () => {
+    const r = await ctx.page.evaluate(async (spots) => {
       const doc = await openOfd();
       const out = [];
       for (const rot of [0, 90]) {
@@ -70,10 +57,10 @@ describe('page rasters', () => {
           const [px, py] = rot ? [(297 - y) * k, x * k] : [x * k, y * k];
           return Array.from(g.getImageData(Math.round(px), Math.round(py), 1, 1).data.slice(0, 3));
         };
-        out.push({ rot, size: [c.width, c.height], glyphs: [at(30, 40), at(50, 40), at(70, 40)], image: at(150, 220), blank: at(100, 120) });
+        out.push({ rot, size: [c.width, c.height], glyphs: spots.glyphs.map(([x, y]) => at(x, y)), image: at(...spots.image), blank: at(...spots.blank) });
       }
       return out;
-    });
+    }, OFD_SPOTS);
     assert.deepEqual(r.map((x) => x.size), [[1587, 2245], [2245, 1587]]);
     const near = (got, want) => got.every((v, k) => Math.abs(v - want[k]) < 60);
     for (const x of r) {

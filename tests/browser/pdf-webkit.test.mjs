@@ -3,23 +3,21 @@
 // page's thread) and draw and read a page.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync, spawnSync } from 'node:child_process';
-import { existsSync } from 'node:fs';
+import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { corpus, uiDir, repoRoot } from '../support/paths.mjs';
+import { corpus } from '../support/paths.mjs';
+import { runInWebKit, webkitSkip } from './pdf-webkit-run.mjs';
 
-const PYTHON = '/usr/bin/python3';
-function webkitSkip() {
-  if (!corpus('pdf')) return 'document corpus not found';
-  if (!existsSync('/usr/bin/xvfb-run')) return 'xvfb-run is not installed';
-  const probe = spawnSync(PYTHON, ['-c', "import gi; gi.require_version('WebKit2', '4.1'); from gi.repository import WebKit2"]);
-  return probe.status === 0 ? false : 'WebKitGTK 4.1 introspection (python3-gi, gir1.2-webkit2-4.1) is not installed';
-}
+const skip = corpus('pdf') ? webkitSkip() : 'document corpus not found';
 
-test('tracemonkey.pdf in WebKitGTK: real worker, page drawn, text read', { skip: webkitSkip() }, () => {
-  const out = execFileSync('xvfb-run', ['-a', PYTHON, join(repoRoot, 'tests/browser/pdf-webkit-probe.py'), uiDir, join(corpus('pdf'), 'tracemonkey.pdf')], { encoding: 'utf8', timeout: 200000 });
-  assert.doesNotMatch(out, /fake worker/i);
-  const line = out.split('\n').find((l) => l.startsWith('RESULT '));
-  assert.ok(line, out);
-  assert.deepEqual(JSON.parse(line.slice(7)), { pages: 14, realWorker: true, canvas: [300, 388], text: 'Trace-based Just-in-Time Type Specializa' });
+test('tracemonkey.pdf in WebKitGTK: real worker, page drawn, text read', { skip }, () => {
+  const { result, output } = runInWebKit(async () => {
+    const pdf = await import('./js/pdf.js');
+    const doc = await pdf.parsePdf(new Uint8Array(await (await fetch('./__probe__/doc.pdf')).arrayBuffer()));
+    const port = doc.pdf._transport.messageHandler.comObj;
+    const c = await pdf.renderPdfPage(doc, 0, 300);
+    return { pages: doc.numPages, realWorker: port instanceof Worker, canvas: [c.width, c.height], text: (await pdf.getPdfText(doc, 0)).slice(0, 40) };
+  }, { 'doc.pdf': readFileSync(join(corpus('pdf'), 'tracemonkey.pdf')) });
+  assert.doesNotMatch(output, /fake worker/i);
+  assert.deepEqual(result, { pages: 14, realWorker: true, canvas: [300, 388], text: 'Trace-based Just-in-Time Type Specializa' });
 });

@@ -1,6 +1,7 @@
 // Annotations drawn over their page: every visible Annot of the page's annotation files,
 // from its Appearance, placed and cut to the appearance's boundary.
 
+import { rectClip } from './clips.js';
 import { drawChildren } from './content.js';
 import { attr, collect, deepText, dirOf, first, parseBox, parseXml, resolvePath } from './xml.js';
 import { plain, svgEl } from './svg.js';
@@ -42,12 +43,7 @@ async function drawAnnot(annot, rc, container) {
     const g = svgEl('g', { transform: `translate(${plain(box.x)} ${plain(box.y)})` });
     await drawChildren(appearance, rc, g);
     if (!g.firstChild) continue;
-    if (box.w > 0 && box.h > 0) {
-      const clip = svgEl('clipPath', { id: rc.uid(), clipPathUnits: 'userSpaceOnUse' });
-      clip.appendChild(svgEl('rect', { x: 0, y: 0, width: box.w, height: box.h }));
-      rc.defs().appendChild(clip);
-      g.setAttribute('clip-path', `url(#${clip.id})`);
-    }
+    if (box.w > 0 && box.h > 0) g.setAttribute('clip-path', rectClip(rc, 0, 0, box.w, box.h));
     container.appendChild(g);
   }
 }

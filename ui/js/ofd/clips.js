@@ -3,14 +3,9 @@
 // CTM too when TransFlag is true), further moved by their own CTM.
 
 import { abbrToPathD } from './path.js';
-import { attr, deepText, first, nums } from './xml.js';
+import { attr, children, deepText, first, nums } from './xml.js';
 import { plain, svgEl } from './svg.js';
 
-function children(el, name) {
-  const out = [];
-  for (let c = el?.firstElementChild; c; c = c.nextElementSibling) if (c.localName === name) out.push(c);
-  return out;
-}
 
 const matrix = (m) => (m ? ` matrix(${m.map(plain).join(' ')})` : '');
 
@@ -46,9 +41,22 @@ export async function applyClips(node, el, rc, placed, buildText) {
     const clipPath = svgEl('clipPath', { id: rc.uid(), clipPathUnits: 'userSpaceOnUse' });
     for (const s of shapes) clipPath.appendChild(s);
     rc.defs().appendChild(clipPath);
-    const g = svgEl('g', { 'clip-path': `url(#${clipPath.id})` });
-    g.appendChild(out);
-    out = g;
+    out = clippedGroup(out, `url(#${clipPath.id})`);
   }
   return out;
+}
+
+/** A rectangular clip path in the page's defs; yields its url(#id). */
+export function rectClip(rc, x, y, width, height) {
+  const clipPath = svgEl('clipPath', { id: rc.uid(), clipPathUnits: 'userSpaceOnUse' });
+  clipPath.appendChild(svgEl('rect', { x, y, width, height }));
+  rc.defs().appendChild(clipPath);
+  return `url(#${clipPath.id})`;
+}
+
+/** The node inside a group cut by the clip. */
+export function clippedGroup(node, clip) {
+  const g = svgEl('g', { 'clip-path': clip });
+  g.appendChild(node);
+  return g;
 }

@@ -3,6 +3,7 @@
 import { abbrToPathD } from './path.js';
 import { colorOf } from './colors.js';
 import { imageURL } from './images.js';
+import { clippedGroup, rectClip } from './clips.js';
 import { attr, deepText, first, num, nums, parseBox } from './xml.js';
 import { plain, svgEl, XLINK_NS } from './svg.js';
 
@@ -124,12 +125,7 @@ export async function buildImage(el, rc, placed) {
   if (mask) image.setAttribute('mask', mask);
   const { box } = placed;
   if (transform === placed.transform && box.w > 0 && box.h > 0 && overflowsBox(placed.ctm, box)) {
-    const clip = svgEl('clipPath', { id: rc.uid(), clipPathUnits: 'userSpaceOnUse' });
-    clip.appendChild(svgEl('rect', { x: box.x, y: box.y, width: box.w, height: box.h }));
-    rc.defs().appendChild(clip);
-    const g = svgEl('g', { 'clip-path': `url(#${clip.id})` });
-    g.appendChild(image);
-    return g;
+    return clippedGroup(image, rectClip(rc, box.x, box.y, box.w, box.h));
   }
   return image;
 }

@@ -1,18 +1,10 @@
 // The outline of an OFD document, built from its Bookmarks: field anchors with plain
 // ASCII names are dropped, and an outline without any Chinese title counts as none.
 
-import { attr, first } from './xml.js';
+import { attr, children, first } from './xml.js';
 
 const ASCII_ANCHOR = /^[\x21-\x7e]+$/;
 const CHINESE = /[\u4e00-\u9fff]/;
-
-function children(el, name) {
-  const out = [];
-  for (let c = el.firstElementChild; c; c = c.nextElementSibling) {
-    if (c.localName === name) out.push(c);
-  }
-  return out;
-}
 
 function walk(el, pageIndex, seen) {
   const nodes = [];

@@ -2,6 +2,7 @@
 // signature value (or its seal file) drawn at each stamp's boundary on its page. Only the
 // picture is shown; the signature is not verified.
 
+import { clippedGroup, rectClip } from './clips.js';
 import { findSealPicture } from './der.js';
 import { attr, collect, deepText, dirOf, first, parseBox, parseXml, resolvePath } from './xml.js';
 import { svgEl, XLINK_NS } from './svg.js';
@@ -108,12 +109,7 @@ function stampNode(art, box, rc) {
 
 function clipped(node, box, clip, rc) {
   if (!clip || !(clip.w > 0 && clip.h > 0)) return node;
-  const clipPath = svgEl('clipPath', { id: rc.uid(), clipPathUnits: 'userSpaceOnUse' });
-  clipPath.appendChild(svgEl('rect', { x: box.x + clip.x, y: box.y + clip.y, width: clip.w, height: clip.h }));
-  rc.defs().appendChild(clipPath);
-  const g = svgEl('g', { 'clip-path': `url(#${clipPath.id})` });
-  g.appendChild(node);
-  return g;
+  return clippedGroup(node, rectClip(rc, box.x + clip.x, box.y + clip.y, clip.w, clip.h));
 }
 
 /** Draws the seals stamped on a page; a damaged signature is logged and skipped. */

@@ -34,6 +34,13 @@ export function first(el, name) {
   return undefined;
 }
 
+/** The direct child elements with the local name. */
+export function children(el, name) {
+  const out = [];
+  for (let c = el?.firstElementChild; c; c = c.nextElementSibling) if (c.localName === name) out.push(c);
+  return out;
+}
+
 /** Every descendant element with the local name, in document order. */
 export function collect(el, name) {
   if (!el) return [];

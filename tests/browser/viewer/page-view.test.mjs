@@ -1,10 +1,9 @@
 // The page view in Chromium: zoom limits, fits, rotation, spread, the 32 % line, freeing far
 // pages, PDF staleness and pages that fail.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { openBrowser } from '../../support/browser.mjs';
 import { makePdf } from '../pdf-fixtures.mjs';
-import { OFD_TYPE, PDF_TYPE, ofdOfPages, openViewer, waitDocument, viewerCall, scrollSettled, text } from './viewer-fixtures.mjs';
+import { OFD_TYPE, PDF_TYPE, ofdOfPages, viewerSession, viewerCall, scrollSettled, text } from './viewer-fixtures.mjs';
 
 const pdfPages = (n) => makePdf({ pages: Array.from({ length: n }, (_, i) => ({ w: 595, h: 842, text: `Page ${i + 1}`, box: true })) });
 const mounts = {
@@ -15,14 +14,8 @@ const mounts = {
   '/docs/p4.pdf': { body: pdfPages(4), type: PDF_TYPE },
 };
 
-let ctx;
-before(async () => { ctx = await openBrowser({ mounts }); });
-after(async () => { await ctx?.close(); });
-
-async function show(path) {
-  await openViewer(ctx.page, ctx.url, `?src=${path}`);
-  await waitDocument(ctx.page);
-}
+const ctx = viewerSession(mounts);
+const show = (path) => ctx.show(path);
 
 const zoomText = () => text(ctx.page, '#zoomLabel');
 const box = (i) => ctx.page.$eval(`#pages .page[data-index="${i}"]`, (e) => ({ w: e.getBoundingClientRect().width, h: e.getBoundingClientRect().height, top: e.offsetTop, left: e.offsetLeft }));

@@ -1,9 +1,8 @@
 // The thumbnail rail and the outline panel: lazy thumbnails, the persisted rail choice,
 // highlighting while reading, and the page grid of documents without an outline.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { openBrowser } from '../../support/browser.mjs';
-import { OFD_TYPE, ofdOfPages, openViewer, waitDocument, viewerCall, scrollSettled, waitFitted } from './viewer-fixtures.mjs';
+import { OFD_TYPE, ofdOfPages, openViewer, viewerSession, viewerCall, scrollSettled, waitFitted } from './viewer-fixtures.mjs';
 
 const mounts = {
   '/docs/marks.ofd': { body: ofdOfPages(12, { bookmarks: [{ name: '第二', page: 2 }, { name: '第五 <b>', page: 5, children: [{ name: '无目标' }] }, { name: '第九', page: 9 }] }), type: OFD_TYPE },
@@ -12,14 +11,8 @@ const mounts = {
   '/docs/long.ofd': { body: ofdOfPages(40), type: OFD_TYPE },
 };
 
-let ctx;
-before(async () => { ctx = await openBrowser({ mounts }); });
-after(async () => { await ctx?.close(); });
-
-async function show(path) {
-  await openViewer(ctx.page, ctx.url, `?src=${path}`);
-  await waitDocument(ctx.page);
-}
+const ctx = viewerSession(mounts);
+const show = (path) => ctx.show(path);
 
 const railState = () => ctx.page.evaluate(() => ({
   on: document.getElementById('rail').classList.contains('on'),

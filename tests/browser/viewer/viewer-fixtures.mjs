@@ -1,4 +1,6 @@
 // Small documents and page helpers for the viewer's browser tests (no host, local server).
+import { before, after } from 'node:test';
+import { openBrowser } from '../../support/browser.mjs';
 import { ofdFixture, pageXml, pathObject } from '../../support/ofd-fixture.mjs';
 import { makePdf } from '../pdf-fixtures.mjs';
 
@@ -32,6 +34,25 @@ export function pdfWithTitle(title, pdfOptions = { pages: [{ w: 595, h: 842, tex
 export async function openViewer(page, url, query = '') {
   await page.goto(url(`/ui/index.html${query}`));
   await page.waitForFunction(() => !!window.__lumvo);
+}
+
+/**
+ * One browser for a test file, with the given mounts: { page, url, logs, show(path) }, where
+ * show loads the viewer with `?src=path` and waits for the document.
+ */
+export function viewerSession(mounts) {
+  let ctx = null;
+  before(async () => { ctx = await openBrowser({ mounts }); });
+  after(async () => { await ctx?.close(); });
+  return {
+    get page() { return ctx.page; },
+    get url() { return ctx.url; },
+    get logs() { return ctx.logs; },
+    async show(path) {
+      await openViewer(ctx.page, ctx.url, `?src=${path}`);
+      await waitDocument(ctx.page);
+    },
+  };
 }
 
 /** Waits until a document is shown and its first page has content. */

@@ -8,7 +8,7 @@ import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { openBrowser, TEST_PAGE } from '../support/browser.mjs';
-import { OFD_SPOTS, OFD_THREE_PAGES, PDF_THREE_PAGES } from './exporter-fixtures.mjs';
+import { OFD_RASTER_PROBE, OFD_THREE_PAGES, PDF_THREE_PAGES, assertOfdRasters } from './exporter-fixtures.mjs';
 
 let ctx;
 let dir;
@@ -45,29 +45,8 @@ const saveB64 = (name, b64) => {
 
 describe('page rasters', () => {
   test('an A4 OFD page: 1587 × 2245, turned 2245 × 1587, embedded-font text and image drawn where they stand', async () => {
-    const r = await ctx.page.evaluate(async (spots) => {
-      const doc = await openOfd();
-      const out = [];
-      for (const rot of [0, 90]) {
-        const c = await ex.ofdPageCanvas(doc, 0, 2, rot);
-        const g = c.getContext('2d');
-        const k = (96 / 25.4) * 2;
-        // page millimetres → raster pixels, turned clockwise by 90 when asked
-        const at = (x, y) => {
-          const [px, py] = rot ? [(297 - y) * k, x * k] : [x * k, y * k];
-          return Array.from(g.getImageData(Math.round(px), Math.round(py), 1, 1).data.slice(0, 3));
-        };
-        out.push({ rot, size: [c.width, c.height], glyphs: spots.glyphs.map(([x, y]) => at(x, y)), image: at(...spots.image), blank: at(...spots.blank) });
-      }
-      return out;
-    }, OFD_SPOTS);
-    assert.deepEqual(r.map((x) => x.size), [[1587, 2245], [2245, 1587]]);
-    const near = (got, want) => got.every((v, k) => Math.abs(v - want[k]) < 60);
-    for (const x of r) {
-      for (const g of x.glyphs) assert.ok(near(g, [0, 0, 0]), `text at ${x.rot}: ${JSON.stringify(x)}`);
-      assert.ok(near(x.image, [0, 0, 255]), `image at ${x.rot}: ${JSON.stringify(x)}`);
-      assert.ok(near(x.blank, [255, 255, 255]), `blank at ${x.rot}: ${JSON.stringify(x)}`);
-    }
+    const r = await ctx.page.evaluate(async (src) => (0, eval)(src)(ex, await openOfd()), OFD_RASTER_PROBE);
+    assertOfdRasters(r);
   });
 
   test('PDF pages at 144 DPI: A4 1190 × 1684, turned 1684 × 1190, own /Rotate counted', async () => {

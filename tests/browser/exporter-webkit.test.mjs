@@ -6,28 +6,17 @@ import { execFileSync } from 'node:child_process';
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { OFD_SPOTS, OFD_THREE_PAGES, PDF_THREE_PAGES } from './exporter-fixtures.mjs';
+import { OFD_RASTER_PROBE, OFD_THREE_PAGES, PDF_THREE_PAGES, assertOfdRasters } from './exporter-fixtures.mjs';
 import { runInWebKit, webkitSkip } from './pdf-webkit-run.mjs';
 
 test('OFD and PDF rasters and a rebuilt PDF in WebKitGTK', { skip: webkitSkip() }, (t) => {
   const { result, output } = runInWebKit(`async () => {
-    const spots = ${JSON.stringify(OFD_SPOTS)};
     const ex = await import('./js/exporter.js');
     const ofd = await import('./js/ofd.js');
     const pdf = await import('./js/pdf.js');
     const bytesOf = async (u) => new Uint8Array(await (await fetch(u)).arrayBuffer());
     const doc = await ofd.parseOfd(await bytesOf('./__probe__/three.ofd'));
-    const rasters = [];
-    for (const rot of [0, 90]) {
-      const c = await ex.ofdPageCanvas(doc, 0, 2, rot);
-      const g = c.getContext('2d');
-      const k = (96 / 25.4) * 2;
-      const at = (x, y) => {
-        const [px, py] = rot ? [(297 - y) * k, x * k] : [x * k, y * k];
-        return Array.from(g.getImageData(Math.round(px), Math.round(py), 1, 1).data.slice(0, 3));
-      };
-      rasters.push({ size: [c.width, c.height], glyphs: spots.glyphs.map(([x, y]) => at(x, y)), image: at(...spots.image), blank: at(...spots.blank) });
-    }
+    const rasters = await (${OFD_RASTER_PROBE})(ex, doc);
     const pd = await pdf.parsePdf(await bytesOf('./__probe__/three.pdf'));
     const pdfSizes = [];
     for (const [i, rot] of [[0, 0], [0, 90], [2, 0]]) {
@@ -41,13 +30,7 @@ test('OFD and PDF rasters and a rebuilt PDF in WebKitGTK', { skip: webkitSkip() 
     return { rasters, pdfSizes, rebuilt: btoa(s) };
   }`, { 'three.ofd': OFD_THREE_PAGES, 'three.pdf': PDF_THREE_PAGES });
   assert.ok(result && !result.error, output);
-  assert.deepEqual(result.rasters.map((r) => r.size), [[1587, 2245], [2245, 1587]]);
-  const near = (got, want) => got.every((v, k) => Math.abs(v - want[k]) < 60);
-  for (const r of result.rasters) {
-    for (const g of r.glyphs) assert.ok(near(g, [0, 0, 0]), `text: ${JSON.stringify(r)}`);
-    assert.ok(near(r.image, [0, 0, 255]), `image: ${JSON.stringify(r)}`);
-    assert.ok(near(r.blank, [255, 255, 255]), `blank: ${JSON.stringify(r)}`);
-  }
+  assertOfdRasters(result.rasters);
   assert.deepEqual(result.pdfSizes, [[1190, 1684], [1684, 1190], [1684, 1190]]);
   const dir = mkdtempSync(join(tmpdir(), 'lumvo-webkit-pdf-'));
   t.after(() => rmSync(dir, { recursive: true, force: true }));

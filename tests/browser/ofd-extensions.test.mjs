@@ -77,7 +77,8 @@ test('drawing parameters: Relative inheritance from layers and objects, own attr
   const objects = pathObject({ id: 1 }) + pathObject({ id: 2, attrs: 'LineWidth="0.5" Cap="Butt" DashPattern="0"', inner: '<ofd:StrokeColor Value="0 255 0"/>' })
     + pathObject({ id: 3, attrs: 'Fill="true"' }) + textObject({ text: 'T' }) + textObject({ text: 'S', attrs: 'Stroke="true" Fill="false"' })
     + pathObject({ id: 4, attrs: 'DrawParam="3" LineWidth="4"' });
-  const page = pageXml(objects).replace('<ofd:Layer ID="1">', '<ofd:Layer ID="1" DrawParam="2">');
+  const lostParams = '<ofd:Layer ID="9" DrawParam="404">' + pathObject({ id: 5, inner: '<ofd:FillColor Value="1 2 3"/>' }) + pathObject({ id: 6, attrs: 'Stroke="false"', inner: '<ofd:FillColor Value="1 2 3"/>' }) + '</ofd:Layer>';
+  const page = pageXml(objects).replace('<ofd:Layer ID="1">', '<ofd:Layer ID="1" DrawParam="2">').replace('</ofd:Content>', `${lostParams}</ofd:Content>`);
   const r = await render(ofdFixture({ pages: [page], publicExtra: params }));
   const p = r.drawn.filter((d) => d.tag === 'path').map((d) => [d.attrs.stroke, d.attrs.fill, d.attrs['stroke-width'], d.attrs['stroke-linecap'], d.attrs['stroke-linejoin'], d.attrs['stroke-dasharray'] ?? null]);
   assert.deepEqual(p, [
@@ -85,6 +86,8 @@ test('drawing parameters: Relative inheritance from layers and objects, own attr
     ['rgb(0,255,0)', 'none', '0.5', 'butt', 'round', null],
     ['rgb(255,0,0)', 'rgb(0,0,255)', '2', 'square', 'round', '1 1'],
     ['rgb(255,0,0)', 'none', '4', 'square', 'round', '1 1'],
+    ['#000000', 'rgb(1,2,3)', '0.353', 'butt', 'miter', null],
+    ['none', 'rgb(1,2,3)', '0.353', 'butt', 'miter', null],
   ]);
   const t = r.drawn.filter((d) => d.tag === 'text').map((d) => [d.attrs.fill, d.attrs.stroke ?? null]);
   assert.deepEqual(t, [['rgb(0,0,255)', null], ['#000000', 'rgb(255,0,0)']]);

@@ -42,13 +42,15 @@ export function drawParamOf(doc, id, seen = new Set()) {
 export function inheritDrawParam(el, rc, inherited) {
   const id = attr(el, 'DrawParam');
   if (id === undefined || id === '') return inherited;
+  // Below a DrawParam reference, resolvable or not, paths take the default stroke.
+  const under = { ...inherited, viaDrawParam: true };
   try {
     const params = drawParamOf(rc.doc, id);
-    const out = { ...inherited };
+    const out = under;
     for (const k of FIELDS) if (params[k] !== undefined) out[k] = params[k];
     return out;
   } catch (err) {
     console.error('对象渲染失败', 'DrawParam', String(err?.message ?? err));
-    return inherited;
+    return under;
   }
 }

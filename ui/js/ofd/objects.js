@@ -42,6 +42,8 @@ export function strokeStyleOf(el, inherited = {}) {
  * Fill and stroke paints of an object: its own colour elements, else the inherited ones
  * where the object paints that way (text fills unless Fill="false" and strokes only with
  * Stroke="true"; paths stroke unless Stroke="false" and fill only with Fill="true").
+ * A path below a DrawParam reference that yields no stroke colour is stroked in black,
+ * the default stroke colour, as producers that style lines by drawing parameters expect.
  */
 export function paintsOf(el, rc, inherited = {}, kind = 'path') {
   const flag = (name) => (attr(el, name) || '').toLowerCase();
@@ -49,9 +51,11 @@ export function paintsOf(el, rc, inherited = {}, kind = 'path') {
   const ownStroke = first(el, 'StrokeColor');
   const inheritFill = kind === 'text' ? flag('Fill') !== 'false' : flag('Fill') === 'true';
   const inheritStroke = kind === 'text' ? flag('Stroke') === 'true' : flag('Stroke') !== 'false';
+  const stroke = colorOf(ownStroke || (inheritStroke ? inherited.stroke : undefined), rc);
+  const defaultStroke = kind === 'path' && !ownStroke && inherited.viaDrawParam && inheritStroke ? '#000000' : undefined;
   return {
     fill: colorOf(ownFill || (inheritFill ? inherited.fill : undefined), rc),
-    stroke: colorOf(ownStroke || (inheritStroke ? inherited.stroke : undefined), rc),
+    stroke: stroke ?? defaultStroke,
   };
 }
 

@@ -40,6 +40,10 @@ test('OFD status lines', async (t) => {
     assert.deepEqual(docStatusPieces({ ...base, fonts, fontWarnings: new Set() }, 'ofd', 42.4),
       ['OFD · 共 3 页', '210×297.5 mm', '内嵌字体 2 个', '解析 42 ms', '字体完整']);
   });
+  await t.test('pages with areas of their own give the size of the page shown', () => {
+    assert.equal(docStatusPieces({ ...base, pages: [{ w: 210, h: 140 }, { w: 210, h: 140.5 }], fonts, fontWarnings: new Set() }, 'ofd', 1)[1], '210×140 mm');
+    assert.equal(docStatusPieces({ ...base, pages: [{ w: 210, h: 140 }, {}], fonts, fontWarnings: new Set() }, 'ofd', 1)[1], '页面尺寸不一');
+  });
   await t.test('missing fonts are the one warning piece', () => {
     const pieces = docStatusPieces({ ...base, fonts: {}, fontWarnings: new Set(['宋体', '字体 7']) }, 'ofd', 3);
     assert.equal(pieces[2], '内嵌字体 0 个');

@@ -10,7 +10,12 @@ function fontRecords(fonts) {
   return fonts instanceof Map ? [...fonts.values()] : Object.values(fonts);
 }
 
-function pdfSizeLine(pages) {
+/**
+ * The size line: "页面尺寸不一" when a page differs from the first by more than 1 mm, else the
+ * first page's size. Pages without a size of their own (OFD) have the Document's.
+ */
+function sizeLine(doc) {
+  const pages = doc.pages.map((p) => (p && p.w ? p : { w: doc.pageW, h: doc.pageH }));
   if (!pages.length) return '0×0 mm';
   const { w, h } = pages[0];
   const mixed = pages.some((p) => Math.abs(p.w - w) > 1 || Math.abs(p.h - h) > 1);
@@ -25,7 +30,7 @@ export function docStatusPieces(doc, kind, parseMs) {
     const title = String(doc.meta?.Title ?? '');
     return [
       `PDF · 共 ${n} 页`,
-      pdfSizeLine(doc.pages),
+      sizeLine(doc),
       ms,
       'pdf.js 渲染',
       title ? `标题：${[...title].slice(0, 40).join('')}` : '可正常阅读',
@@ -35,7 +40,7 @@ export function docStatusPieces(doc, kind, parseMs) {
   const warnings = [...(doc.fontWarnings ?? [])];
   return [
     `OFD · 共 ${n} 页`,
-    `${formatMM(doc.pageW)}×${formatMM(doc.pageH)} mm`,
+    sizeLine(doc),
     `内嵌字体 ${embedded} 个`,
     ms,
     warnings.length ? { text: `字体缺失：${warnings.join('、')}`, warn: true } : '字体完整',

@@ -27,9 +27,10 @@ export function syncPageUi() {
   syncToolbarEnabled();
   if (!state.doc) return;
   $('pageInput').value = String(state.current + 1);
-  for (const t of $('railList').querySelectorAll('.thumb')) {
-    t.classList.toggle('cur', Number(t.dataset.index) === state.current);
-  }
+  const list = $('railList');
+  const cur = list.children[state.current];
+  for (const t of list.querySelectorAll('.thumb.cur')) if (t !== cur) t.classList.remove('cur');
+  cur?.classList.add('cur');
   syncOutlineUi();
   updateStatusLive();
 }

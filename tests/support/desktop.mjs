@@ -85,7 +85,7 @@ export function makeSandbox(display) {
     readJson(path) {
       try { return JSON.parse(readFileSync(path, 'utf8')); } catch { return null; }
     },
-    remove() { rmSync(root, { recursive: true, force: true }); },
+    remove() { rmSync(root, { recursive: true, force: true, maxRetries: 5, retryDelay: 100 }); },
   };
 }
 

@@ -21,7 +21,9 @@ inline constexpr const char* kBridgeScript = R"JS((() => {
     try {
       const response = await fetch('lumvo://app/.host/bytes/' + token);
       if (!response.ok) throw new Error(response.statusText);
-      return new Uint8Array(await response.arrayBuffer());
+      const bytes = new Uint8Array(await response.arrayBuffer());
+      if (window.__lumvoTrace) window.__lumvoTrace('bytes-arrived');
+      return bytes;
     } catch (e) {
       throw '无法读取文件：' + path + '（' + (e && e.message ? e.message : String(e)) + '）';
     }
@@ -57,6 +59,15 @@ inline constexpr const char* kBridgeScript = R"JS((() => {
     currentWindow: () => Object.freeze({ setBackgroundColor }),
   });
   Object.defineProperty(window, 'HostBridge', { value: bridge, enumerable: true });
+})();)JS";
+
+// Injected before the bridge only when start-up tracing is on.
+inline constexpr const char* kTraceScript = R"JS((() => {
+  if (location.origin !== 'lumvo://app') return;
+  const channel = window.webkit.messageHandlers.lumvo;
+  const trace = (what) => channel.postMessage(JSON.stringify({ kind: 'trace', what })).catch(() => {});
+  Object.defineProperty(window, '__lumvoTrace', { value: trace });
+  trace('page-script');
 })();)JS";
 
 }  // namespace lumvo

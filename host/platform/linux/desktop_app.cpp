@@ -27,9 +27,13 @@ namespace lumvo {
 namespace {
 
 // Start-up timestamps on standard error, for the start-up benchmark.
-void trace(const char* what) {
+bool tracing() {
   static const bool enabled = std::getenv("LUMVO_TRACE_STARTUP") != nullptr;
-  if (enabled) std::fprintf(stderr, "lumvo-trace %s %llu\n", what, static_cast<unsigned long long>(SystemClock().now_ms()));
+  return enabled;
+}
+
+void trace(const char* what) {
+  if (tracing()) std::fprintf(stderr, "lumvo-trace %s %llu\n", what, static_cast<unsigned long long>(SystemClock().now_ms()));
 }
 
 std::string current_dir() {
@@ -65,7 +69,7 @@ GtkWindow* create_main_window(WebKitWebView* view) {
 
 }  // namespace
 
-int run_desktop_app(const std::vector<std::string>& argv, AssetTable assets) {
+int run_desktop_app(const std::vector<std::string>& argv, AssetTable assets, Dialogs* dialogs_override) {
   trace("process");
   SystemEnvironment env;
   SingleInstance instance(socket_path_for(env));
@@ -79,7 +83,8 @@ int run_desktop_app(const std::vector<std::string>& argv, AssetTable assets) {
 
   SystemClock clock;
   ThreadTasks tasks;
-  GtkDialogs dialogs;
+  GtkDialogs native_dialogs;
+  Dialogs& dialogs = dialogs_override ? *dialogs_override : native_dialogs;
   PendingFiles pending;
   PageScheme scheme(assets);
 
@@ -103,6 +108,7 @@ int run_desktop_app(const std::vector<std::string>& argv, AssetTable assets) {
   Commands commands({env, dialogs, tasks, pending, argv, icon});
   WebBridge bridge(scheme, commands, window);
   bridge.on_first_command = [] { trace("first-command"); };
+  if (tracing()) bridge.enable_tracing([](const std::string& what) { trace(what.c_str()); });
   bridge.install(content);
   bridge.guard_navigation(view, gtk_window);
 

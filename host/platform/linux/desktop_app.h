@@ -5,10 +5,11 @@
 #include <vector>
 
 #include "assets.h"
+#include "platform/dialogs.h"
 
 namespace lumvo {
 
-// The process's exit code.
-int run_desktop_app(const std::vector<std::string>& argv, AssetTable assets);
+// The process's exit code. `dialogs` replaces the native dialogs (for measuring tools).
+int run_desktop_app(const std::vector<std::string>& argv, AssetTable assets, Dialogs* dialogs = nullptr);
 
 }  // namespace lumvo

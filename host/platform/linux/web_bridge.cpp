@@ -50,6 +50,12 @@ bool is_own_page(const std::string& uri) { return starts_with(uri, "lumvo://app/
 
 void WebBridge::install(WebKitUserContentManager* manager) {
   const gchar* allow[] = {"lumvo://app/*", nullptr};
+  if (on_trace_) {
+    WebKitUserScript* tracer = webkit_user_script_new(kTraceScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
+    webkit_user_content_manager_add_script(manager, tracer);
+    webkit_user_script_unref(tracer);
+  }
   WebKitUserScript* script = webkit_user_script_new(kBridgeScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
   webkit_user_content_manager_add_script(manager, script);
@@ -79,6 +85,10 @@ void WebBridge::on_message(JSCValue* value, WebKitScriptMessageReply* reply) {
   if (!message.is_object() || !message.contains("kind") || !message["kind"].is_string())
     return pending->send({{"ok", false}, {"error", "命令格式无效"}});
 
+  if (message["kind"] == "trace" && on_trace_) {
+    on_trace_(message.value("what", std::string("?")));
+    return pending->send({{"ok", true}, {"value", nullptr}});
+  }
   if (message["kind"] == "background") {
     const json rgba = message.value("rgba", json());
     std::optional<std::uint8_t> c[4];
@@ -92,6 +102,7 @@ void WebBridge::on_message(JSCValue* value, WebKitScriptMessageReply* reply) {
     return pending->send({{"ok", false}, {"error", "命令格式无效"}});
 
   if (on_first_command) std::exchange(on_first_command, nullptr)();
+  if (on_trace_) on_trace_("command-" + message["name"].get<std::string>());
   PageScheme& scheme = scheme_;
   commands_.dispatch(message["name"].get<std::string>(), message.value("args", json::object()),
                      [pending, &scheme](CommandOutcome outcome) {

@@ -27,6 +27,9 @@ class WebBridge {
 
   // Called once, when the page sends its first command.
   std::function<void()> on_first_command;
+  // Before install(): the page reports when its scripts start and when read_file's bytes
+  // have arrived, for the start-up benchmark.
+  void enable_tracing(std::function<void(const std::string&)> on_trace) { on_trace_ = std::move(on_trace); }
 
  private:
   void on_message(JSCValue* value, WebKitScriptMessageReply* reply);
@@ -37,6 +40,7 @@ class WebBridge {
   Window& window_;
   WebKitWebView* view_ = nullptr;
   GtkWindow* parent_ = nullptr;
+  std::function<void(const std::string&)> on_trace_;
 };
 
 // True for the addresses the web view may show: the app's own pages.

@@ -1,0 +1,30 @@
+// The program as the transfer benchmark runs it: the real host with a measuring page and
+// dialogs that answer by themselves (open: $LUMVO_BENCH_PLAN; save: into $LUMVO_BENCH_SAVE_DIR).
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "assets.h"
+#include "platform/dialogs.h"
+#include "platform/linux/desktop_app.h"
+
+namespace {
+
+class AnsweringDialogs : public lumvo::Dialogs {
+ public:
+  void choose_open(const lumvo::OpenDialogOptions&, lumvo::DialogDone done) override {
+    const char* plan = std::getenv("LUMVO_BENCH_PLAN");
+    done(plan ? std::optional<std::string>(plan) : std::nullopt);
+  }
+  void choose_save(const lumvo::SaveDialogOptions& options, lumvo::DialogDone done) override {
+    const char* dir = std::getenv("LUMVO_BENCH_SAVE_DIR");
+    done(dir ? std::optional<std::string>(std::string(dir) + "/" + options.default_name) : std::nullopt);
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  AnsweringDialogs dialogs;
+  return lumvo::run_desktop_app(std::vector<std::string>(argv, argv + argc), lumvo::compiled_assets(), &dialogs);
+}

@@ -191,8 +191,9 @@ print(json.dumps([[i.filename, i.CRC == zlib.crc32(z.read(i)), *struct.unpack('>
       });
       const pdf = writeTemp('report.pdf', save.bytes);
       execFileSync('qpdf', ['--check', pdf]);
-      const sizes = execFileSync('pdfinfo', ['-f', '1', '-l', '3', pdf], { encoding: 'utf8' }).match(/size:\s+[\d.]+ x [\d.]+/g);
-      assert.deepEqual(sizes, ['size:      841.89 x 595.28', 'size:      595.28 x 841.89', 'size:      595.28 x 841.89']);
+      const info = execFileSync('pdfinfo', ['-f', '1', '-l', '3', pdf], { encoding: 'utf8' });
+      const sizes = [...info.matchAll(/size:\s+([\d.]+) x ([\d.]+)/g)].map((m) => [Math.round(m[1]), Math.round(m[2])]);
+      assert.deepEqual(sizes, [[842, 595], [595, 842], [595, 842]], 'A4 media boxes, the first page turned');
     } finally {
       await page.close();
     }

@@ -223,3 +223,21 @@ test('opening reads the own areas of the first pages only', async () => {
   }, url);
   assert.deepEqual(r, { sizes: [[100, 50], [107, 50], [null, null], [null, null]], pageReads: 8 });
 });
+
+test('an OFD seal shows its own page only, never seals stamped inside it', async () => {
+  const innerSeal = ofdFixture({ box: '0 0 40 40', pages: [pageXml(box(0, 0, 40, 40, BLUE))] });
+  const seal = ofdFixture({
+    box: '0 0 40 40',
+    pages: [pageXml(box(0, 0, 40, 40, RED))],
+    signatures: 'Doc_0/Signs/Signatures.xml',
+    files: signatureFiles({ value: sesSignature({ type: 'ofd', data: innerSeal }), stamps: [{ page: 1, box: '0 0 40 40' }] }),
+  });
+  const bytes = ofdFixture({
+    signatures: 'Doc_0/Signs/Signatures.xml',
+    files: signatureFiles({ value: sesSignature({ type: 'ofd', data: seal }), stamps: [{ page: 1, box: '10 10 40 40' }] }),
+  });
+  const r = await render(bytes, { show: true });
+  assert.deepEqual(r.drawn.map((d) => d.tag), ['svg', 'path']);
+  const [centre] = await ctx.pixelsAt([[30, 30]]);
+  assert.ok(near(centre, RED), `${centre}`);
+});

@@ -71,6 +71,7 @@ async function ofdSealNode(doc, data) {
   const { readOfd } = await import('./parser.js');
   const { renderPage } = await import('./render.js');
   const sealDoc = await readOfd(data.slice());
+  sealDoc.isSeal = true;
   (doc.sealDocs || (doc.sealDocs = [])).push(sealDoc);
   const svg = await renderPage(sealDoc, 0);
   svg.querySelector(':scope > rect')?.remove();
@@ -114,7 +115,8 @@ function clipped(node, box, clip, rc) {
 
 /** Draws the seals stamped on a page; a damaged signature is logged and skipped. */
 export async function drawSeals(page, rc, container) {
-  if (!rc.doc.signaturesPath) return;
+  // A seal drawn from an embedded OFD shows its own page only, never seals of its own.
+  if (!rc.doc.signaturesPath || rc.doc.isSeal) return;
   let list;
   try {
     list = await signatureList(rc.doc);

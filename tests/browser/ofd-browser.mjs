@@ -1,22 +1,10 @@
 // Chromium set-up shared by the OFD engine's browser tests: the test page with the engine
 // loaded as window.ofd / window.zip, and fixtures served from memory under /fx/.
-import { existsSync } from 'node:fs';
-import { join } from 'node:path';
 import { openBrowser, TEST_PAGE } from '../support/browser.mjs';
-import { uiDir } from '../support/paths.mjs';
-
-// Until the font loader lands, the engine runs against a loader that registers nothing.
-const FONTS_STUB = `export async function loadFonts() {}
-export const rebuildSfnt = (b) => b, patchCmap = (b) => b.slice(), buildFontCSS = () => '';
-export function activateDocumentFonts() {} export function releaseDocumentFonts() {}`;
 
 /** Opens Chromium on the test page with the engine imported; serve(name, bytes) → URL path. */
 export async function openOfdBrowser() {
-  const mounts = {};
-  if (!existsSync(join(uiDir, 'js', 'ofd', 'fonts.js'))) {
-    mounts['/ui/js/ofd/fonts.js'] = { body: FONTS_STUB, type: 'text/javascript' };
-  }
-  const ctx = await openBrowser({ mounts });
+  const ctx = await openBrowser();
   await ctx.page.goto(ctx.url(TEST_PAGE));
   await ctx.page.evaluate(async () => {
     window.ofd = await import('/ui/js/ofd.js');

@@ -1,23 +1,13 @@
 // Pointer input through the real page: dropping files, the context menu, the drop-down menus,
 // copying the current page and the quick tooltips.
-import { test, before, after, beforeEach } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { openBrowser } from '../../support/browser.mjs';
 import { corpusSkip } from '../../support/paths.mjs';
-import { docMounts, loadViewer, openDocs, viewerState, waitToast, toastTexts, tabNames } from './viewer-page.mjs';
+import { viewerSuite, loadViewer, openDocs, viewerState, waitToast, toastTexts, tabNames, waitPageDrawn } from './viewer-page.mjs';
 
 let ctx;
 let page;
-before(async () => {
-  ctx = await openBrowser({ mounts: docMounts() });
-  page = ctx.page;
-  await ctx.browser.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: ctx.server.url });
-});
-after(async () => { await ctx?.close(); });
-beforeEach(async () => {
-  await page.setViewportSize({ width: 1240, height: 840 });
-  await loadViewer(page, ctx.url);
-});
+viewerSuite((c) => { ctx = c; page = c.page; }, { clipboard: true });
 
 /** Fires a drag event carrying files (name → bytes URL or text) at an element. */
 const fireDrag = (type, selector, files = []) => page.evaluate(async ([t, sel, list]) => {
@@ -96,19 +86,22 @@ test('the context menu stays 8 px inside the window and lists reset only after a
 
 test('the context menu offers the selection first, counting characters without white space', async () => {
   await openDocs(page, '/docs/long.pdf');
-  await page.waitForSelector('#pages .page[data-index="0"] .textLayer', { state: 'attached' });
-  const text = await page.evaluate(() => {
+  await waitPageDrawn(page, 0);
+  // select the first page's text and open the menu in one turn: pages may still be redrawn
+  const text = await page.evaluate(async () => {
+    let layer;
+    while (!(layer = document.querySelector('#pages .page[data-index="0"] .textLayer'))) {
+      await new Promise((r) => requestAnimationFrame(r));
+    }
     const range = document.createRange();
-    range.selectNodeContents(document.querySelector('#pages .page[data-index="0"] .textLayer'));
+    range.selectNodeContents(layer);
     getSelection().removeAllRanges();
     getSelection().addRange(range);
+    const r = layer.parentElement.getBoundingClientRect();
+    document.getElementById('stage').dispatchEvent(new MouseEvent('contextmenu', { bubbles: true, cancelable: true, clientX: r.left + 40, clientY: r.top + 40 }));
     return getSelection().toString();
   });
   const n = text.replace(/\s/g, '').length;
-  await page.evaluate(() => { // the right button must not take the selection away
-    const r = document.querySelector('#pages .page[data-index="0"]').getBoundingClientRect();
-    document.getElementById('stage').dispatchEvent(new MouseEvent('contextmenu', { bubbles: true, cancelable: true, clientX: r.left + 40, clientY: r.top + 40 }));
-  });
   assert.equal((await menuLabels())[0], `复制选中内容（${n} 字）`);
   await page.click('#ctxMenu .ctx-item >> nth=0');
   await waitToast(page, `已复制选中内容（${n} 字）`);

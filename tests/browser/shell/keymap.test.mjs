@@ -1,33 +1,20 @@
 // The keyboard map and Ctrl+wheel zoom through the real page: which rows act, which default
 // actions are prevented, and what is left to the platform.
-import { test, before, after, beforeEach } from 'node:test';
+import { test, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
-import { openBrowser } from '../../support/browser.mjs';
 import { corpusSkip } from '../../support/paths.mjs';
-import { docMounts, loadViewer, openDocs, viewerState, recordKeyDefaults, waitToast, toastTexts } from './viewer-page.mjs';
+import { viewerSuite, loadViewer, openDocs, viewerState, recordKeyDefaults, waitToast, toastTexts, settleOn as settle } from './viewer-page.mjs';
 
 let ctx;
 let page;
-before(async () => {
-  ctx = await openBrowser({ mounts: docMounts() });
-  page = ctx.page;
-  await ctx.browser.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: ctx.server.url });
-});
-after(async () => { await ctx?.close(); });
-beforeEach(async () => {
-  await loadViewer(page, ctx.url);
-  await recordKeyDefaults(page);
-});
+viewerSuite((c) => { ctx = c; page = c.page; }, { clipboard: true });
+beforeEach(async () => { await recordKeyDefaults(page); });
 
 const LONG = '/docs/long.pdf'; // 9 pages, each with a line of text
 const current = () => viewerState(page, (s) => s.current);
 const zoom = () => viewerState(page, (s) => s.zoom);
 const lastKey = () => page.evaluate(() => window.__keys[window.__keys.length - 1]);
-/** Waits until the view has come to rest on page index i (the jump scrolls smoothly). */
-const settleOn = (i) => page.waitForFunction(async (want) => {
-  const { state } = await import('/ui/js/app/state.js');
-  return state.current === want && document.getElementById('pageInput').value === String(want + 1);
-}, i, { timeout: 10000 });
+const settleOn = (i) => settle(page, i);
 
 /** Puts a value into the page field and commits it as leaving the field does. */
 const commitPageField = (value) => page.evaluate((v) => {
@@ -148,21 +135,32 @@ test('keys typed into the page field stay in the field', async () => {
   assert.equal(await current(), 0);
 });
 
-/** Selects the text of page i's text layer, as a mouse selection would. */
-const selectLayerText = (i) => page.evaluate((index) => {
-  const layer = document.querySelector(`#pages .page[data-index="${index}"] .textLayer`);
-  const range = document.createRange();
-  range.selectNodeContents(layer);
-  getSelection().removeAllRanges();
-  getSelection().addRange(range);
-  return getSelection().toString();
-}, i);
-
-const waitTextLayer = (i) => page.waitForSelector(`#pages .page[data-index="${i}"] .textLayer`, { state: 'attached' });
+/**
+ * Presses Ctrl+key at a moment when page i shows its text layer (pages may be redrawn while
+ * the view settles, which replaces their layers): waits for the layer, optionally selects its
+ * text as a mouse selection would, and sends the key in the same turn.
+ */
+const ctrlKeyOnLayer = (key, i, { select = false } = {}) => page.evaluate(async ([k, index, sel]) => {
+  const layerOf = (node) => (node?.nodeType === 1 ? node : node?.parentElement)?.closest('.textLayer')?.dataset.index ?? null;
+  let layer;
+  while (!(layer = document.querySelector(`#pages .page[data-index="${index}"] .textLayer`))) {
+    await new Promise((r) => requestAnimationFrame(r));
+  }
+  if (sel) {
+    const range = document.createRange();
+    range.selectNodeContents(layer);
+    getSelection().removeAllRanges();
+    getSelection().addRange(range);
+  }
+  const picked = getSelection().toString();
+  const ev = new KeyboardEvent('keydown', { key: k, ctrlKey: true, bubbles: true, cancelable: true });
+  document.body.dispatchEvent(ev);
+  const s = getSelection();
+  return { prevented: ev.defaultPrevented, picked, text: s.toString(), anchor: layerOf(s.anchorNode), focus: layerOf(s.focusNode) };
+}, [key, i, select]);
 
 test('Ctrl+C copies page text only when it is selected inside the pages', async () => {
   await openDocs(page, LONG);
-  await waitTextLayer(0);
   await page.evaluate(() => navigator.clipboard.writeText('before'));
 
   await page.keyboard.press('Control+c'); // nothing selected: left to the platform
@@ -177,28 +175,22 @@ test('Ctrl+C copies page text only when it is selected inside the pages', async 
   await page.keyboard.press('Control+c');
   assert.equal((await lastKey()).prevented, false);
 
-  const text = await selectLayerText(0);
-  await page.keyboard.press('Control+c');
-  assert.equal((await lastKey()).prevented, true);
-  const n = text.replace(/\s/g, '').length;
+  const r = await ctrlKeyOnLayer('c', 0, { select: true });
+  assert.equal(r.prevented, true);
+  const n = r.picked.replace(/\s/g, '').length;
   await waitToast(page, `已复制选中内容（${n} 字）`);
-  assert.equal(await page.evaluate(() => navigator.clipboard.readText()), text);
+  assert.equal(await page.evaluate(() => navigator.clipboard.readText()), r.picked);
 });
 
 test('Ctrl+A selects the current page text layer, and only that page', async () => {
   await openDocs(page, LONG);
   await page.keyboard.press('ArrowRight');
-  await waitTextLayer(1);
-  await page.keyboard.press('Control+a');
-  assert.equal((await lastKey()).prevented, true);
-  const sel = await page.evaluate(() => {
-    const s = getSelection();
-    const layer = document.querySelector('#pages .page[data-index="1"] .textLayer');
-    return { inLayer: layer.contains(s.anchorNode) && layer.contains(s.focusNode), text: s.toString() };
-  });
-  assert.equal(sel.inLayer, true);
-  assert.match(sel.text, /Long page 2/);
-  assert.doesNotMatch(sel.text, /Long page [13]/);
+  await settleOn(1);
+  const r = await ctrlKeyOnLayer('a', 1);
+  assert.equal(r.prevented, true);
+  assert.deepEqual([r.anchor, r.focus], ['1', '1']);
+  assert.match(r.text, /Long page 2/);
+  assert.doesNotMatch(r.text, /Long page [13]/);
 });
 
 test('Ctrl+A on a page without a text layer is left to the platform', { skip: corpusSkip('ofd') }, async () => {

@@ -1,17 +1,11 @@
 // Reordering tabs by dragging them with the pointer, and the order operation underneath.
-import { test, before, after, beforeEach } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { openBrowser } from '../../support/browser.mjs';
-import { docMounts, loadViewer, openDocs, tabNames, activeName, waitToast, toastTexts } from './viewer-page.mjs';
+import { viewerSuite, loadViewer, openDocs, tabNames, activeName, waitToast, toastTexts } from './viewer-page.mjs';
 
 let ctx;
 let page;
-before(async () => {
-  ctx = await openBrowser({ mounts: docMounts() });
-  page = ctx.page;
-});
-after(async () => { await ctx?.close(); });
-beforeEach(async () => { await loadViewer(page, ctx.url); });
+viewerSuite((c) => { ctx = c; page = c.page; });
 
 const box = (n) => page.$eval(`#tabList .tab:nth-child(${n})`, (e) => {
   const r = e.getBoundingClientRect();
@@ -32,13 +26,19 @@ test('dragging the first of three past the middle of the third puts it last with
   await openDocs(page, '/docs/a.pdf', '/docs/b.pdf', '/docs/c.pdf');
   const first = await box(1);
   const third = await box(3);
+  await page.evaluate(() => { // the settle class stays only 240 ms: keep a record of it
+    window.__settled = [];
+    new MutationObserver((list) => {
+      for (const m of list) if (m.target.classList.contains('dropped')) window.__settled.push(m.target.textContent);
+    }).observe(document.getElementById('tabList'), { attributes: true, attributeFilter: ['class'], subtree: true });
+  });
   const dragging = await drag({ x: first.cx, y: first.cy }, third.cx + 6 - first.cx, 0);
   assert.equal(dragging, true);
   await waitToast(page, '标签顺序已更新');
   const order = await page.evaluate(() => [window.__lumvo.tabsApi.order(), window.__lumvo.tabsApi.domOrder()]);
   assert.deepEqual(order, [['b.pdf', 'c.pdf', 'a.pdf'], ['b.pdf', 'c.pdf', 'a.pdf']]);
   assert.equal(await activeName(page), 'c.pdf'); // the release did not switch tabs
-  assert.equal(await page.$eval('#tabList .tab:nth-child(3)', (e) => e.classList.contains('dropped')), true);
+  assert.deepEqual(await page.evaluate(() => [...new Set(window.__settled)]), ['a.pdf×']);
   const left = await page.evaluate(() => ({
     dragging: document.querySelectorAll('.dragging').length,
     transform: document.querySelector('#tabList .tab:nth-child(3)').style.transform,

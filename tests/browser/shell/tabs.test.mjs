@@ -1,21 +1,14 @@
 // Document tabs through the real page: closing, failed opens, duplicates, cycling, the empty
 // view after the last tab, and switching without re-rendering.
-import { test, before, after, beforeEach } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { openBrowser } from '../../support/browser.mjs';
 import { corpusSkip } from '../../support/paths.mjs';
 import {
-  docMounts, loadViewer, openDocs, viewerState, tabNames, activeName, waitToast,
+  viewerSuite, openDocs, viewerState, tabNames, activeName, waitToast, toastTexts,
 } from './viewer-page.mjs';
 
-let ctx;
 let page;
-before(async () => {
-  ctx = await openBrowser({ mounts: docMounts() });
-  page = ctx.page;
-});
-after(async () => { await ctx?.close(); });
-beforeEach(async () => { await loadViewer(page, ctx.url); });
+viewerSuite((c) => { page = c.page; });
 
 const A = '/docs/a.pdf';
 const B = '/docs/b.pdf';
@@ -62,7 +55,7 @@ test('a failed open leaves no tab and the previous tab active with its content',
   ];
   for (const [path, message] of cases) {
     await openDocs(page, path);
-    const texts = await page.$$eval('#toasts .toast.err', (els) => els.map((e) => e.textContent));
+    const texts = await toastTexts(page);
     assert.ok(texts.some((t) => message.test(t)), `${path}: ${texts.join(' | ')}`);
     assert.deepEqual(await tabNames(page), ['a.pdf', 'b.pdf', 'c.pdf'], path);
     assert.equal(await activeName(page), 'a.pdf', path);

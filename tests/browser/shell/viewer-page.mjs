@@ -1,4 +1,6 @@
 // Helpers for driving the real viewer page (no host) in the shell's browser tests.
+import { before, after, beforeEach } from 'node:test';
+import { openBrowser } from '../../support/browser.mjs';
 import { makePdf } from '../pdf-fixtures.mjs';
 
 const pdfType = 'application/pdf';
@@ -19,10 +21,21 @@ export function docMounts(names = ['a.pdf', 'b.pdf', 'c.pdf', 'd.pdf']) {
   return mounts;
 }
 
-/** Opens the viewer and waits until its debug object is there. */
+/** Opens the viewer, waits until its debug object is there, and starts the toast log. */
 export async function loadViewer(page, url, query = '') {
   await page.goto(url(`/ui/index.html${query}`));
   await page.waitForFunction(() => window.__lumvo && document.getElementById('stInfo').textContent.includes('就绪'));
+  await logToasts(page);
+}
+
+/** Keeps every toast's text, so that a slow test still sees toasts that have faded out. */
+export function logToasts(page) {
+  return page.evaluate(() => {
+    window.__toastLog = [...document.querySelectorAll('#toasts .toast')].map((e) => e.textContent);
+    new MutationObserver((list) => {
+      for (const m of list) for (const n of m.addedNodes) if (n.classList?.contains('toast')) window.__toastLog.push(n.textContent);
+    }).observe(document.getElementById('toasts'), { childList: true });
+  });
 }
 
 /** Opens documents one after another, through the same road as the open button. */
@@ -38,20 +51,57 @@ export function viewerState(page, pick) {
   }, pick.toString());
 }
 
-export const toastTexts = (page) => page.$$eval('#toasts .toast', (els) => els.map((e) => e.textContent));
+/** Every toast shown since the viewer was loaded, oldest first. */
+export const toastTexts = (page) => page.evaluate(() => window.__toastLog);
 
 /** Waits for a toast with exactly this text. */
 export function waitToast(page, text) {
-  return page.waitForFunction((t) => [...document.querySelectorAll('#toasts .toast')].some((e) => e.textContent === t), text);
+  return page.waitForFunction((t) => window.__toastLog.includes(t), text);
+}
+
+/** Waits until the view has come to rest on page index i (jumps scroll smoothly). */
+export function settleOn(page, i) {
+  return page.waitForFunction(async (want) => {
+    const { state } = await import('/ui/js/app/state.js');
+    return state.current === want && document.getElementById('pageInput').value === String(want + 1);
+  }, i, { timeout: 10000 });
 }
 
 export const tabNames = (page) => page.evaluate(() => window.__lumvo.tabsApi.domOrder());
 export const activeName = (page) => page.$eval('#tabList .tab.active .tab-name', (e) => e.textContent);
+
+/** Waits until PDF page i shows its text layer over a canvas drawn for its present width. */
+export function waitPageDrawn(page, i) {
+  return page.waitForFunction(async (index) => {
+    const { state } = await import('/ui/js/app/state.js');
+    const { pdfStale } = await import('/ui/js/app/pageview.js');
+    const ph = document.querySelector(`#pages .page[data-index="${index}"]`);
+    return !!ph && state.rendering.size === 0 && !pdfStale(ph) && !!ph.querySelector('.textLayer');
+  }, i, { timeout: 10000 });
+}
 
 /** Records whether the viewer prevented the default action of each key press. */
 export async function recordKeyDefaults(page) {
   await page.evaluate(() => {
     window.__keys = [];
     window.addEventListener('keydown', (e) => window.__keys.push({ key: e.key, prevented: e.defaultPrevented }));
+  });
+}
+
+/**
+ * One browser for a test file with the /docs/ documents mounted, and a freshly loaded viewer
+ * before every test; `use(ctx)` receives the browser context once it is up.
+ */
+export function viewerSuite(use, { clipboard = false } = {}) {
+  let ctx;
+  before(async () => {
+    ctx = await openBrowser({ mounts: docMounts() });
+    if (clipboard) await ctx.browser.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: ctx.server.url });
+    use(ctx);
+  });
+  after(async () => { await ctx?.close(); });
+  beforeEach(async () => {
+    await ctx.page.setViewportSize({ width: 1240, height: 840 });
+    await loadViewer(ctx.page, ctx.url);
   });
 }

@@ -12,6 +12,7 @@ const mounts = {
   '/docs/p25.ofd': { body: ofdOfPages(25), type: OFD_TYPE },
   '/docs/broken-page.ofd': { body: ofdOfPages(3, { missing: [0] }), type: OFD_TYPE },
   '/docs/p4.pdf': { body: pdfPages(4), type: PDF_TYPE },
+  '/docs/turned.pdf': { body: makePdf({ pages: [1, 2, 3].map((k) => ({ w: 595, h: 842, rotate: 90, text: `Turned ${k}`, box: true })) }), type: PDF_TYPE },
 };
 
 const ctx = viewerSession(mounts);
@@ -165,4 +166,34 @@ test('a page that fails shows its error box and the others draw', async () => {
   await ctx.page.waitForSelector('#pages .page[data-index="1"] > svg');
   assert.equal(await viewerCall(ctx.page, (pv, s) => [s.rendered.has(0), s.rendered.has(1)]).then(String), 'false,true');
   assert.ok(ctx.logs.some((l) => l.text.includes('页面渲染失败')));
+});
+
+test('a page turned by its own dictionary is not drawn again and again', async () => {
+  await show('/docs/turned.pdf');
+  await ctx.page.waitForSelector('#pages .page[data-index="0"] > canvas.pdf-canvas');
+  const b = await box(0);
+  assert.ok(b.w > b.h, 'the page shows landscape');
+  await ctx.page.evaluate(() => { window.__canvas0 = document.querySelector('#pages .page[data-index="0"] > canvas'); });
+  await viewerCall(ctx.page, (pv) => { for (let k = 0; k < 5; k++) pv.ensureVisible(); return pv.pdfStale(document.querySelector('#pages .page[data-index="0"]')); })
+    .then((stale) => assert.equal(stale, false));
+  await ctx.page.waitForTimeout(300);
+  assert.equal(await ctx.page.evaluate(() => document.querySelector('#pages .page[data-index="0"] > canvas') === window.__canvas0), true);
+  const emptied = await ctx.page.evaluate(() => {
+    window.__lumvo.rotate.page(0);
+    return !document.querySelector('#pages .page[data-index="0"] > canvas');
+  });
+  assert.equal(emptied, true, 'a view rotation empties the page at once');
+  await ctx.page.waitForFunction(() => document.querySelector('#pages .page[data-index="0"] > canvas')?.dataset.rotation === '90');
+});
+
+test('switching tabs while pages render leaves no page blank', async () => {
+  await show('/docs/p4.pdf');
+  await ctx.page.evaluate(() => { window.__lumvo.open('/docs/turned.pdf'); });
+  await ctx.page.waitForFunction(() => window.__lumvo.tabs.length === 2 && window.__lumvo.tabs.every((t) => t.loaded));
+  const first = await ctx.page.evaluate(() => window.__lumvo.tabs[0].id);
+  await ctx.page.evaluate((id) => window.__lumvo.switch(id), first);
+  await ctx.page.waitForFunction(() => document.querySelector('#pages .page[data-index="0"] > canvas')
+    && document.querySelector('#pages .page[data-index="1"] > canvas'));
+  assert.equal(await text(ctx.page, '#docName'), 'p4.pdf');
+  assert.deepEqual(await viewerCall(ctx.page, (pv, s) => [...s.rendering]), []);
 });

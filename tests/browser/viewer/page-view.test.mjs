@@ -86,6 +86,7 @@ test('spread view pairs pages and lands on odd pages', async () => {
   assert.equal(b0.top, b1.top);
   assert.ok(b1.left > b0.left);
   assert.ok(Math.abs(b2.top - tops[2]) < 1 && Math.abs(b0.top - tops[0]) < 1, 'computed tops match the drawn rows');
+  assert.deepEqual(await ctx.page.$eval('#stage', (e) => e.scrollWidth <= e.clientWidth), true, 'a fitted pair needs no sideways scrolling');
   await viewerCall(ctx.page, (pv) => pv.goPage(3));
   await scrollSettled(ctx.page);
   assert.equal(await ctx.page.$eval('#pageInput', (e) => e.value), '3');

@@ -108,10 +108,12 @@ function caseFolded(entries) {
 
 function makeHandle(bytes, entries) {
   const cache = new Map();
-  const folded = caseFolded(entries);
+  let folded = null; // built at the first miss
   const lookup = (name) => {
     const key = normalize(name);
-    return entries.has(key) ? key : folded.get(key.toLowerCase());
+    if (entries.has(key)) return key;
+    folded ||= caseFolded(entries);
+    return folded.get(key.toLowerCase());
   };
 
   async function read(name) {

@@ -60,25 +60,25 @@ export function abbrToPathD(text) {
       continue;
     }
     const upper = cmd.toUpperCase();
-    const spec = COMMANDS[upper];
-    if (!spec) {
+    const shape = COMMANDS[upper];
+    if (!shape) {
       if (upper === 'C' && readLetter) { out += 'Z'; cur = start; }
       if (!readLetter) i++;
       continue;
     }
-    const vals = operands(tokens, i, spec.n);
+    const vals = operands(tokens, i, shape.n);
     if (!vals) break;
-    i += spec.n;
+    i += shape.n;
     const relative = cmd !== upper;
     const parts = vals.map((v, k) => {
-      const pair = spec.coords.find((c) => c === k || c + 1 === k);
+      const pair = shape.coords.find((c) => c === k || c + 1 === k);
       if (pair === undefined) return String(v);
       const abs = relative ? v + cur[k - pair] : v;
       vals[k] = abs;
       return fixed4(abs);
     });
-    out += spec.out + parts.join(' ');
-    cur = [vals[spec.n - 2], vals[spec.n - 1]];
+    out += shape.out + parts.join(' ');
+    cur = [vals[shape.n - 2], vals[shape.n - 1]];
     if (upper === 'S' || upper === 'M') {
       start = cur;
       cmd = relative ? 'l' : 'L';

@@ -45,7 +45,9 @@ std::optional<std::string> edit_mimeapps(const fs::path& path, Edit edit) {
 std::string desktop_entry(const std::string& exe, const std::optional<fs::path>& icon) {
   std::string e = "[Desktop Entry]\nType=Application\nName=Lumvo\nComment=Lumvo 文档\n";
   if (icon) e += "Icon=" + icon->string() + "\n";
-  e += "Exec=" + desktop_exec_line(exe) + "\nMimeType=application/ofd;\nTerminal=false\nNoDisplay=false\n";
+  e += "Exec=";
+  e += desktop_exec_line(exe);
+  e += "\nMimeType=application/ofd;\nTerminal=false\nNoDisplay=false\n";
   return e;
 }
 

@@ -44,7 +44,10 @@ ReadResult read_whole_file(const std::filesystem::path& path) {
 
 std::optional<std::string> write_file_atomic(const std::filesystem::path& path, const std::string& bytes) {
   const auto folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
-  std::string tmpl = (folder / ("." + path.filename().string() + ".tmp-XXXXXX")).string();
+  std::string name = ".";
+  name += path.filename().string();
+  name += ".tmp-XXXXXX";
+  std::string tmpl = (folder / name).string();
   const int fd = ::mkstemp(tmpl.data());
   if (fd < 0) return describe(errno);
   struct stat st {};

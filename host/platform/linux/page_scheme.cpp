@@ -72,7 +72,8 @@ void PageScheme::serve(WebKitURISchemeRequest* request) {
   const std::string uri = webkit_uri_scheme_request_get_uri(request);
   const std::string origin = std::string(kPageOrigin) + "/";
   if (uri.rfind(origin, 0) != 0) return not_found(request);
-  const std::string path = "/" + uri.substr(origin.size());
+  std::string path = "/";
+  path += uri.substr(origin.size());
 
   if (path.rfind(kBytesPrefix, 0) == 0) {
     const auto it = held_.find(path.substr(std::string(kBytesPrefix).size()));

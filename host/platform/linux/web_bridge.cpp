@@ -2,6 +2,7 @@
 #include "web_bridge.h"
 
 #include "bridge_script.h"
+#include "navigation.h"
 
 #include <cstring>
 #include <memory>
@@ -14,8 +15,6 @@ using nlohmann::json;
 namespace {
 
 constexpr const char* kHandlerName = "lumvo";
-
-bool starts_with(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
 
 // Holds what an asynchronous answer needs until the command replies.
 struct PendingReply {
@@ -45,8 +44,6 @@ std::optional<std::uint8_t> channel_value(const json& v) {
 }
 
 }  // namespace
-
-bool is_own_page(const std::string& uri) { return starts_with(uri, "lumvo://app/"); }
 
 void WebBridge::install(WebKitUserContentManager* manager) {
   const gchar* allow[] = {"lumvo://app/*", nullptr};
@@ -102,7 +99,7 @@ void WebBridge::on_message(JSCValue* value, WebKitScriptMessageReply* reply) {
     return pending->send({{"ok", false}, {"error", "命令格式无效"}});
 
   if (on_first_command) std::exchange(on_first_command, nullptr)();
-  if (on_trace_) on_trace_("command-" + message["name"].get<std::string>());
+  if (on_trace_) on_trace_(std::string("command-").append(message["name"].get<std::string>()));
   PageScheme& scheme = scheme_;
   commands_.dispatch(message["name"].get<std::string>(), message.value("args", json::object()),
                      [pending, &scheme](CommandOutcome outcome) {
@@ -119,8 +116,11 @@ void WebBridge::on_message(JSCValue* value, WebKitScriptMessageReply* reply) {
 
 void WebBridge::emit(const std::string& event, const json& payload) {
   if (!view_) return;
-  const std::string script = "window.__lumvoHostEvent && window.__lumvoHostEvent(" + json(event).dump() + ", " +
-                             payload.dump(-1, ' ', false, json::error_handler_t::replace) + ");";
+  std::string script = "window.__lumvoHostEvent && window.__lumvoHostEvent(";
+  script += json(event).dump();
+  script += ", ";
+  script += payload.dump(-1, ' ', false, json::error_handler_t::replace);
+  script += ");";
   webkit_web_view_evaluate_javascript(view_, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
 }
 
@@ -134,12 +134,14 @@ void WebBridge::guard_navigation(WebKitWebView* view, GtkWindow* parent) {
                      auto* nav = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
                      WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(nav);
                      const std::string uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-                     if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && is_own_page(uri)) {
+                     const auto verdict =
+                         navigation_verdict(uri, type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION,
+                                            webkit_navigation_action_is_user_gesture(action));
+                     if (verdict == NavigationVerdict::Allow) {
                        webkit_policy_decision_use(decision);
                        return TRUE;
                      }
-                     const bool web_link = starts_with(uri, "http://") || starts_with(uri, "https://");
-                     if (web_link && webkit_navigation_action_is_user_gesture(action))
+                     if (verdict == NavigationVerdict::OpenInBrowser)
                        gtk_show_uri_on_window(static_cast<WebBridge*>(self)->parent_, uri.c_str(), GDK_CURRENT_TIME,
                                               nullptr);
                      webkit_policy_decision_ignore(decision);

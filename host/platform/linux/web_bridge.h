@@ -43,7 +43,4 @@ class WebBridge {
   std::function<void(const std::string&)> on_trace_;
 };
 
-// True for the addresses the web view may show: the app's own pages.
-bool is_own_page(const std::string& uri);
-
 }  // namespace lumvo

@@ -1,31 +1,20 @@
 // The real program under a virtual display: window and geometry file, documents from the
 // command line and from later launches, the association mode, and geometry across runs.
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { copyFileSync, existsSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { buildDir } from '../support/paths.mjs';
 import {
-  closeApp, desktopSkip, findWindow, makeSandbox, moveWindow, recentOf, resizeWindow, runApp, startApp,
-  startDisplay, waitFor, windowGeometry,
+  closeApp, desktopSkip, findWindow, moveWindow, recentOf, resizeWindow, runApp, startApp, useDesktop, waitFor,
+  windowGeometry,
 } from '../support/desktop.mjs';
 
 const sample = join(buildDir, 'sample', 'lumvo-sample.ofd');
 const skip = desktopSkip() || (!existsSync(sample) && `sample document not built: ${sample}`);
 
 describe('desktop host', { skip }, () => {
-  let screen;
-  const sandboxes = [];
-  const sandbox = () => {
-    const s = makeSandbox(screen.display);
-    sandboxes.push(s);
-    return s;
-  };
-  before(async () => { screen = await startDisplay(); });
-  after(async () => {
-    await screen?.stop();
-    for (const s of sandboxes) s.remove();
-  });
+  const { sandbox } = useDesktop();
 
   test('shows its window, writes window.json, and opens the documents of this and later launches', async () => {
     const box = sandbox();

@@ -4,6 +4,7 @@
 import { spawn, spawnSync } from 'node:child_process';
 import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, chmodSync } from 'node:fs';
 import { tmpdir } from 'node:os';
+import { after, before } from 'node:test';
 import { join } from 'node:path';
 import { buildDir } from './paths.mjs';
 
@@ -49,6 +50,25 @@ export async function startDisplay({ width = 1920, height = 1080 } = {}) {
       await exited;
     },
   };
+}
+
+/**
+ * For a node:test suite: one virtual display for the whole suite (started before, stopped
+ * after) and `sandbox()` for fresh user folders on it, all removed at the end.
+ */
+export function useDesktop() {
+  const desktop = { screen: null, boxes: [] };
+  desktop.sandbox = () => {
+    const box = makeSandbox(desktop.screen.display);
+    desktop.boxes.push(box);
+    return box;
+  };
+  before(async () => { desktop.screen = await startDisplay(); });
+  after(async () => {
+    await desktop.screen?.stop();
+    for (const box of desktop.boxes) box.remove();
+  });
+  return desktop;
 }
 
 /** A fresh set of user folders and the environment that points the program at them. */

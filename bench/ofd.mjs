@@ -81,22 +81,41 @@ async function firstAndLast(page, url, runs) {
   }, [url, runs]);
 }
 
-/** parseOfd of two documents in alternation, so that a busy machine slows both alike. */
+/**
+ * parseOfd of two documents in alternation, so that a busy machine slows both alike; per
+ * sample of BATCH parses, the mean wall time and CPU time of the page's process per parse.
+ */
+const BATCH = 5; // parses per sample: the process CPU clock ticks in steps of several ms
+
 async function alternateParse(page, urls, runs) {
-  return page.evaluate(async ([us, n]) => {
-    const ofd = await import('/ui/js/ofd.js');
-    const all = await Promise.all(us.map(async (u) => new Uint8Array(await (await fetch(u)).arrayBuffer())));
-    const times = us.map(() => []);
-    for (let k = 0; k <= n; k++) {
-      for (let i = 0; i < all.length; i++) {
-        const t0 = performance.now();
-        const doc = await ofd.parseOfd(all[i]);
-        if (k > 0) times[i].push(performance.now() - t0); // the first round warms up
-        ofd.releaseDocument(doc);
-      }
+  const cdp = await page.context().newCDPSession(page);
+  await cdp.send('Performance.enable');
+  const cpuSeconds = async () => (await cdp.send('Performance.getMetrics')).metrics.find((m) => m.name === 'ProcessTime').value;
+  await page.evaluate(async (us) => {
+    window.benchOfd = await import('/ui/js/ofd.js');
+    window.benchBytes = await Promise.all(us.map(async (u) => new Uint8Array(await (await fetch(u)).arrayBuffer())));
+  }, urls);
+  const wall = urls.map(() => []);
+  const cpu = urls.map(() => []);
+  for (let k = 0; k <= runs; k++) {
+    for (let i = 0; i < urls.length; i++) {
+      const c0 = await cpuSeconds();
+      const w = await page.evaluate(async ([index, count]) => {
+        let t = 0;
+        for (let j = 0; j < count; j++) {
+          const t0 = performance.now();
+          const doc = await window.benchOfd.parseOfd(window.benchBytes[index]);
+          t += performance.now() - t0;
+          window.benchOfd.releaseDocument(doc);
+        }
+        return t / count;
+      }, [i, BATCH]);
+      const c1 = await cpuSeconds();
+      if (k > 0) { wall[i].push(w); cpu[i].push(((c1 - c0) * 1000) / BATCH); } // the first round warms up
     }
-    return times;
-  }, [urls, runs]);
+  }
+  await cdp.detach();
+  return { wall, cpu };
 }
 
 const ms = (v) => v.toFixed(2);
@@ -141,14 +160,15 @@ async function main() {
       ['1', ms(fl.cold[0]), ms(median(fl.first))],
       [String(fl.count), ms(fl.cold[1]), ms(median(fl.last))],
     ]);
-    const alt = await alternateParse(ctx.page, ['/bench/gen-10.ofd', `/bench/gen-${pages}.ofd`], Math.max(runs, 9));
-    const [m10, mN] = alt.map(median);
-    const [min10, minN] = alt.map((t) => Math.min(...t));
-    printTable(`Opening, 10 against ${pages} pages in alternation (${alt[0].length} runs each)`, ['document', 'median ms', 'fastest ms'], [
-      ['10 pages', ms(m10), ms(min10)], [`${pages} pages`, ms(mN), ms(minN)],
+    const n = Math.max(runs, 9);
+    const alt = await alternateParse(ctx.page, ['/bench/gen-10.ofd', `/bench/gen-${pages}.ofd`], n);
+    const [w10, wN] = alt.wall.map(median);
+    const [c10, cN] = alt.cpu.map(median);
+    printTable(`Opening, 10 against ${pages} pages in alternation (medians of ${n} samples of ${BATCH} parses)`, ['document', 'wall ms', 'page process CPU ms'], [
+      ['10 pages', ms(w10), ms(c10)], [`${pages} pages`, ms(wN), ms(cN)],
     ]);
-    console.log(`\nmachine load average (1 min) at the end: ${loadavg()[0].toFixed(1)}; figures from a busy machine are noisy`);
-    console.log(`opening ${pages} pages / opening 10 pages: ${(mN / m10).toFixed(2)} by medians, ${(minN / min10).toFixed(2)} by fastest runs (goal: below 3)`);
+    console.log(`\nmachine load average (1 min) at the end: ${loadavg()[0].toFixed(1)}; wall times from a busy machine are noisy, CPU times less so`);
+    console.log(`opening ${pages} pages / opening 10 pages: ${(wN / w10).toFixed(2)} by wall time, ${(cN / c10).toFixed(2)} by CPU time (goal: below 3)`);
   } finally {
     await ctx.close();
   }

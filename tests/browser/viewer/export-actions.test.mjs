@@ -12,6 +12,7 @@ import { openBrowser } from '../../support/browser.mjs';
 import { ofdFixture, pageXml, pathObject } from '../../support/ofd-fixture.mjs';
 import { OFD_SPOTS, OFD_THREE_PAGES, PDF_THREE_PAGES } from '../exporter-fixtures.mjs';
 import { hostCalls, hostPage } from '../shell/fake-host.mjs';
+import { zipListing } from '../../support/zip-listing.mjs';
 
 const PX_PER_MM = (96 / 25.4) * 2;
 const A4 = { w: 210, h: 297 };
@@ -173,11 +174,7 @@ describe('export actions through the host', () => {
       });
       const zip = writeTemp('pages.zip', save.bytes);
       assert.match(execFileSync('unzip', ['-t', zip], { encoding: 'utf8' }), /No errors detected/);
-      const listing = JSON.parse(execFileSync('python3', ['-c', `
-import json, struct, sys, zipfile, zlib
-z = zipfile.ZipFile(sys.argv[1])
-print(json.dumps([[i.filename, i.CRC == zlib.crc32(z.read(i)), *struct.unpack('>II', z.read(i)[16:24])] for i in z.infolist()], ensure_ascii=False))
-`, zip], { encoding: 'utf8' }));
+      const listing = zipListing(zip);
       assert.deepEqual(listing, [['报告-第1页.png', true, 2245, 1587], ['报告-第2页.png', true, 1587, 2245], ['报告-第3页.png', true, 1587, 2245]]);
 
       await runAction(page, 'exportSavePdf');

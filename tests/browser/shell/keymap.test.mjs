@@ -3,7 +3,7 @@
 import { test, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
 import { corpusSkip } from '../../support/paths.mjs';
-import { viewerSuite, loadViewer, openDocs, viewerState, recordKeyDefaults, waitToast, toastTexts, settleOn as settle } from './viewer-page.mjs';
+import { viewerSuite, loadViewer, openDocs, viewerState, recordKeyDefaults, waitToast, toastTexts, settleOn as settle, waitPageDrawn } from './viewer-page.mjs';
 
 let ctx;
 let page;
@@ -136,14 +136,15 @@ test('keys typed into the page field stay in the field', async () => {
 });
 
 /**
- * Presses Ctrl+key at a moment when page i shows its text layer (pages may be redrawn while
- * the view settles, which replaces their layers): waits for the layer, optionally selects its
- * text as a mouse selection would, and sends the key in the same turn.
+ * Presses Ctrl+key at a moment when page i is the current page and shows its text layer (pages
+ * may be redrawn while the view settles, which replaces their layers): waits for that, optionally
+ * selects the layer's text as a mouse selection would, and sends the key in the same turn.
  */
 const ctrlKeyOnLayer = (key, i, { select = false } = {}) => page.evaluate(async ([k, index, sel]) => {
   const layerOf = (node) => (node?.nodeType === 1 ? node : node?.parentElement)?.closest('.textLayer')?.dataset.index ?? null;
+  const { state } = await import('/ui/js/app/state.js');
   let layer;
-  while (!(layer = document.querySelector(`#pages .page[data-index="${index}"] .textLayer`))) {
+  while (state.current !== index || !(layer = document.querySelector(`#pages .page[data-index="${index}"] .textLayer`))) {
     await new Promise((r) => requestAnimationFrame(r));
   }
   if (sel) {
@@ -184,6 +185,7 @@ test('Ctrl+C copies page text only when it is selected inside the pages', async 
 
 test('Ctrl+A selects the current page text layer, and only that page', async () => {
   await openDocs(page, LONG);
+  await waitPageDrawn(page, 0);
   await page.keyboard.press('ArrowRight');
   await settleOn(1);
   const r = await ctrlKeyOnLayer('a', 1);

@@ -2,13 +2,22 @@
 // highlighting while reading, and the page grid of documents without an outline.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { OFD_TYPE, ofdOfPages, openViewer, viewerSession, viewerCall, scrollSettled, waitFitted } from './viewer-fixtures.mjs';
+import { makePdf } from '../pdf-fixtures.mjs';
+import { OFD_TYPE, PDF_TYPE, ofdOfPages, openViewer, viewerSession, viewerCall, scrollSettled, waitFitted } from './viewer-fixtures.mjs';
 
 const mounts = {
   '/docs/marks.ofd': { body: ofdOfPages(12, { bookmarks: [{ name: '第二', page: 2 }, { name: '第五 <b>', page: 5, children: [{ name: '无目标' }] }, { name: '第九', page: 9 }] }), type: OFD_TYPE },
   '/docs/unordered.ofd': { body: ofdOfPages(12, { bookmarks: [{ name: '甲', page: 1 }, { name: '乙', page: 9 }, { name: '丙', page: 5 }] }), type: OFD_TYPE },
   '/docs/plain.ofd': { body: ofdOfPages(6), type: OFD_TYPE },
   '/docs/long.ofd': { body: ofdOfPages(40), type: OFD_TYPE },
+  '/docs/book.pdf': {
+    body: makePdf({
+      pages: [1, 2, 3, 4].map((k) => ({ w: 595, h: 842, text: `Page ${k}` })),
+      outline: [{ title: '第一章', dest: 0, kids: [{ title: '1.1 <i>', dest: 1 }] }, { title: '附录', dest: 'appendix' }],
+      dests: { appendix: 3 },
+    }),
+    type: PDF_TYPE,
+  },
 };
 
 const ctx = viewerSession(mounts);
@@ -110,4 +119,13 @@ test('a document without bookmarks shows the page grid', async () => {
   await ctx.page.click('.ol-pgbtn[data-index="3"]');
   await scrollSettled(ctx.page);
   assert.equal(await ctx.page.$eval('.ol-pgbtn.cur', (e) => e.textContent), '4');
+});
+
+test('a PDF outline shows as a tree with page labels', async () => {
+  await ctx.show('/docs/book.pdf');
+  await openOutline();
+  const items = await ctx.page.$$eval('#outlineTree .ol-item', (els) => els.map((e) => [e.querySelector('.ol-text').textContent, e.querySelector('.ol-pg')?.textContent ?? null, !!e.parentElement.closest('.ol-child')]));
+  assert.deepEqual(items, [['第一章', '1', false], ['1.1 <i>', '2', true], ['附录', '4', false]]);
+  assert.deepEqual(await highlightOn(3), ['1.1 <i>']);
+  assert.deepEqual(await highlightOn(4), ['附录']);
 });

@@ -12,6 +12,7 @@ import { openBrowser } from '../support/browser.mjs';
 import {
   closeApp, desktopSkip, findWindow, makeSandbox, recentOf, runApp, startApp, startDisplay, waitFor, windowGeometry,
 } from '../support/desktop.mjs';
+import { userAt } from './user-journey-driver.mjs';
 
 const sample = join(buildDir, 'sample', 'lumvo-sample.ofd');
 const skip = desktopSkip() || (!existsSync(sample) && `sample document not built: ${sample}`);
@@ -47,19 +48,9 @@ const centre = (b) => [Math.round(b.x + b.width / 2), Math.round(b.y + b.height 
 
 /** The user's pointer and eyes on one window. */
 function handsOn(box, windowId) {
-  const xdo = (...args) => {
-    const r = spawnSync('xdotool', args, { env: box.env, encoding: 'utf8' });
-    if (r.status !== 0) throw new Error(`xdotool ${args.join(' ')}: ${r.stderr}`);
-  };
+  const user = userAt(box);
   return {
-    async click([x, y]) {
-      xdo('mousemove', '--window', windowId, String(x), String(y));
-      await sleep(150);
-      xdo('mousedown', '1');
-      await sleep(100);
-      xdo('mouseup', '1');
-      await sleep(250);
-    },
+    click: (point) => user.click(windowId, point),
     /** The window's pixels: { w, h, at([x, y]) → [r, g, b] }, or null when the window cannot be read. */
     look() {
       const dir = mkdtempSync(join(tmpdir(), 'lumvo-look-'));

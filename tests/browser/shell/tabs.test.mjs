@@ -185,3 +185,14 @@ test('switching away while pages render and back leaves no page blank', { skip: 
   await page.click('#tabList .tab:nth-child(2)');
   await page.waitForFunction(() => document.querySelector('#pages .page[data-index="0"] canvas.pdf-canvas'));
 });
+
+test('with the outline panel open, each tab shows its own outline', async () => {
+  await openDocs(page, '/docs/long.pdf', A); // neither has bookmarks: a grid of its pages
+  await page.click('#btnOutline');
+  const gridSize = () => page.waitForFunction(() => document.querySelectorAll('#outlineTree .ol-pgbtn').length || null).then((h) => h.jsonValue());
+  assert.equal(await gridSize(), 3);
+  await page.click('#tabList .tab:nth-child(1)'); // its outline was never built
+  assert.equal(await gridSize(), 9);
+  await page.click('#tabList .tab:nth-child(2)');
+  assert.equal(await gridSize(), 3);
+});

@@ -101,6 +101,15 @@ async function lastSave(page) {
   return { ...rest, bytes: Buffer.from(data, 'base64') };
 }
 
+/** Runs an action, checks the file it proposed and the feedback it gave; the bytes it saved. */
+async function exportChecked(page, act, { file, busy, toast }) {
+  await runAction(page, act);
+  const save = await lastSave(page);
+  assert.deepEqual([save.defaultName, save.filterName, save.exts], file, act);
+  assert.deepEqual(await feedback(page), { busy, toasts: [[toast, 'ok']], busyNow: false }, act);
+  return save.bytes;
+}
+
 /** A PNG file's size and the colours at points given in millimetres of the exported page. */
 function pngFacts(page, bytes, spotsMM) {
   return page.evaluate(async ([b64, spots, scale]) => {
@@ -153,8 +162,7 @@ describe('export actions through the host', () => {
       let facts = await pngFacts(page, save.bytes, spotList());
       assert.deepEqual([facts.w, facts.h], [1587, 2245]);
       assertOfdPagePixels(facts, 'unturned');
-      let fb = await feedback(page);
-      assert.deepEqual(fb, { busy: ['正在生成图片…'], toasts: [['已保存当前页 PNG', 'ok']], busyNow: false });
+      assert.deepEqual(await feedback(page), { busy: ['正在生成图片…'], toasts: [['已保存当前页 PNG', 'ok']], busyNow: false });
 
       await page.evaluate(() => window.__lumvo.rotate.page(0));
       await runAction(page, 'exportCurrentPage');
@@ -163,30 +171,22 @@ describe('export actions through the host', () => {
       assert.deepEqual([facts.w, facts.h], [2245, 1587]);
       assertOfdPagePixels(facts, 'turned by 90');
 
-      await runAction(page, 'exportAllPng');
-      save = await lastSave(page);
-      assert.deepEqual([save.defaultName, save.filterName, save.exts], ['报告-全部页图片.zip', 'ZIP 压缩包', ['zip']]);
-      fb = await feedback(page);
-      assert.deepEqual(fb, {
+      const zipBytes = await exportChecked(page, 'exportAllPng', {
+        file: ['报告-全部页图片.zip', 'ZIP 压缩包', ['zip']],
         busy: ['正在生成第 1/3 页…', '正在生成第 2/3 页…', '正在生成第 3/3 页…', '打包 zip…'],
-        toasts: [['已导出全部 3 页 PNG（zip）', 'ok']],
-        busyNow: false,
+        toast: '已导出全部 3 页 PNG（zip）',
       });
-      const zip = writeTemp('pages.zip', save.bytes);
+      const zip = writeTemp('pages.zip', zipBytes);
       assert.match(execFileSync('unzip', ['-t', zip], { encoding: 'utf8' }), /No errors detected/);
       const listing = zipListing(zip);
       assert.deepEqual(listing, [['报告-第1页.png', true, 2245, 1587], ['报告-第2页.png', true, 1587, 2245], ['报告-第3页.png', true, 1587, 2245]]);
 
-      await runAction(page, 'exportSavePdf');
-      save = await lastSave(page);
-      assert.deepEqual([save.defaultName, save.filterName, save.exts], ['报告.pdf', 'PDF 文档', ['pdf']]);
-      fb = await feedback(page);
-      assert.deepEqual(fb, {
+      const pdfBytes = await exportChecked(page, 'exportSavePdf', {
+        file: ['报告.pdf', 'PDF 文档', ['pdf']],
         busy: ['正在处理第 1/3 页…', '正在处理第 2/3 页…', '正在处理第 3/3 页…', '合成 PDF…'],
-        toasts: [['已保存 PDF', 'ok']],
-        busyNow: false,
+        toast: '已保存 PDF',
       });
-      const pdf = writeTemp('report.pdf', save.bytes);
+      const pdf = writeTemp('report.pdf', pdfBytes);
       execFileSync('qpdf', ['--check', pdf]);
       const info = execFileSync('pdfinfo', ['-f', '1', '-l', '3', pdf], { encoding: 'utf8' });
       const sizes = [...info.matchAll(/size:\s+([\d.]+) x ([\d.]+)/g)].map((m) => [Math.round(m[1]), Math.round(m[2])]);
@@ -199,11 +199,9 @@ describe('export actions through the host', () => {
   test('a PDF: saved unchanged without busy text; current page at 144 DPI; one page turned by 180 rebuilds all pages', async () => {
     const page = await viewerWithHost('/docs/三页.pdf');
     try {
-      await runAction(page, 'exportSavePdf');
-      let save = await lastSave(page);
-      assert.deepEqual([save.defaultName, save.filterName], ['三页.pdf', 'PDF 文档']);
-      assert.ok(save.bytes.equals(PDF_THREE_PAGES), 'byte for byte the opened file');
-      assert.deepEqual(await feedback(page), { busy: [], toasts: [['已保存 PDF', 'ok']], busyNow: false });
+      const asIs = await exportChecked(page, 'exportSavePdf', { file: ['三页.pdf', 'PDF 文档', ['pdf']], busy: [], toast: '已保存 PDF' });
+      assert.ok(asIs.equals(PDF_THREE_PAGES), 'byte for byte the opened file');
+      let save;
 
       const pngSizes = [];
       for (let turn = 0; turn < 2; turn++) {

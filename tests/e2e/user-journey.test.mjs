@@ -1,14 +1,15 @@
 // A user's session with the real program under a virtual display, driven by pointer, keys and
-// the native dialogs: start with an OFD from the command line and export its current page,
-// all its pages and the document; open a PDF with Ctrl+O, save it unchanged, turn a page and
+// the native dialogs: start with an OFD from the command line and export its first page, its
+// last page (End), all its pages and the document; open a PDF with Ctrl+O, save it unchanged, turn a page and
 // export again; choose the light theme, hide the rail, move and size the window, close, start
 // again, and find everything as it was left.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { copyFileSync, mkdirSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
+import { copyFileSync, existsSync, mkdirSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { corpus, corpusSkip } from '../support/paths.mjs';
+import { CHROMIUM } from '../support/browser.mjs';
 import {
   closeApp, desktopSkip, findWindow, makeSandbox, moveWindow, recentOf, resizeWindow, startApp, startDisplay,
   waitFor, windowGeometry,
@@ -20,7 +21,7 @@ import { controlCentres, pixelAt, pngSize, regionBrightness, userAt, waitWritten
 const PX_PER_MM = (96 / 25.4) * 2;
 const STAGE_MIDDLE = [420, 320, 400, 240]; // x, y, w, h inside the page area of a 1240 × 840 window
 const TOOLBAR = [300, 8, 300, 34];
-const skip = desktopSkip() || corpusSkip('pdf');
+const skip = desktopSkip() || corpusSkip('pdf') || (!existsSync(CHROMIUM) && `Chromium not found at ${CHROMIUM} (it lays out the page to find the controls)`);
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
@@ -75,7 +76,7 @@ describe('a user session in the real program', { skip }, () => {
     box?.remove();
   });
 
-  test('started with an OFD, its current page, all its pages and the whole document are exported through the save dialog', async () => {
+  test('started with an OFD, its first and (after End) last page, all its pages and the whole document are exported through the save dialog', async () => {
     app = startApp(box, [ofdPath]);
     win = await findWindow(box);
     await waitFor(() => recentOf(box)[0] === ofdPath, 'the OFD in the recent list', 60000);
@@ -92,6 +93,10 @@ describe('a user session in the real program', { skip }, () => {
     }
     const [r, g, b] = pixelAt(png, OFD_SPOTS.image.map((v) => v * PX_PER_MM));
     assert.ok(b > 200 && r < 80 && g < 80, `image drawn, got ${[r, g, b]}`);
+
+    await user.keys(win, 'End');
+    await exportVia('pagePng', pngDir);
+    await waitWritten(join(pngDir, '报告-第3页.png'));
 
     const zipDir = out('zip');
     await exportVia('allPng', zipDir);

@@ -1,8 +1,8 @@
-// A user's session with the real program under a virtual display, driven by pointer, keys and
-// the native dialogs: start with an OFD from the command line and export its first page, its
-// last page (End), all its pages and the document; open a PDF with Ctrl+O, save it unchanged, turn a page and
-// export again; choose the light theme, hide the rail, move and size the window, close, start
-// again, and find everything as it was left.
+// A user's session with the real program under a virtual display, driven by pointer, keys
+// and the native dialogs: start with an OFD from the command line and export its first page,
+// its last page (End), all its pages and the document; open a PDF with Ctrl+O, save it
+// unchanged, turn a page and export again; choose the light theme, hide the rail, move and
+// size the window, close, start again, and find everything as it was left.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';

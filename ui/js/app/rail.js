@@ -72,7 +72,7 @@ export function ensureThumb(i) {
       return;
     }
     const sheet = sheetOf(i);
-    if (sheet && node) sheet.replaceChildren(node);
+    if (sheet && node && pageRotation(i) === rotation) sheet.replaceChildren(node);
   }, () => marks.delete(i));
 }
 

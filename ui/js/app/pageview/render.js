@@ -59,15 +59,17 @@ export function ensurePage(i) {
   if (!ph) return;
   if (state.rendered.has(i) && !(doc.kind === 'pdf' && pdfStale(ph))) return;
   const rendering = state.rendering;
+  const rotation = pageRotation(i);
   rendering.add(i);
   renderPageNode(i, doc, ph)
     .then((node) => {
-      if (state.doc !== doc || !node) return;
+      // A page turned meanwhile has a newer render of its own on the way.
+      if (state.doc !== doc || !node || pageRotation(i) !== rotation) return;
       ph.replaceChildren(node);
       state.rendered.add(i);
       if (doc.kind === 'pdf') attachTextLayer(i, doc, node, ph);
     }, (err) => {
-      if (state.doc !== doc) return;
+      if (state.doc !== doc || pageRotation(i) !== rotation) return;
       state.rendered.delete(i);
       ph.replaceChildren(errorBox(i, err));
       console.error('页面渲染失败', i, err);

@@ -60,6 +60,14 @@ std::string PageScheme::hold_bytes(std::string bytes) {
   drop_expired();
   std::string token = random_token();
   held_[token] = {std::move(bytes), std::chrono::steady_clock::now() + kTokenLifetime};
+  // Bytes the page never fetches (it reloaded, say) are let go soon after their time.
+  g_timeout_add_seconds(
+      static_cast<guint>(kTokenLifetime.count()) + 1,
+      [](gpointer self) -> gboolean {
+        static_cast<PageScheme*>(self)->drop_expired();
+        return G_SOURCE_REMOVE;
+      },
+      this);
   return token;
 }
 

@@ -9,11 +9,24 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { openBrowser, TEST_PAGE } from '../support/browser.mjs';
 import { OFD_RASTER_PROBE, OFD_THREE_PAGES, PDF_THREE_PAGES, assertOfdRasters } from './exporter-fixtures.mjs';
+import { ofdFixture, pageXml } from '../support/ofd-fixture.mjs';
+
+// Ten A4 pages but the last, whose own area is 210 × 140 mm: opening reads the areas of
+// the first pages only, so the export must learn the last page's size from its rendering.
+const OFD_OWN_AREA_LAST = ofdFixture({
+  pages: [...Array.from({ length: 9 }, () => pageXml()), pageXml('', { area: '0 0 210 140' })],
+});
 
 let ctx;
 let dir;
 before(async () => {
-  ctx = await openBrowser({ mounts: { '/fx/three.ofd': { body: OFD_THREE_PAGES }, '/fx/a4.pdf': { body: PDF_THREE_PAGES } } });
+  ctx = await openBrowser({
+    mounts: {
+      '/fx/three.ofd': { body: OFD_THREE_PAGES },
+      '/fx/a4.pdf': { body: PDF_THREE_PAGES },
+      '/fx/own-area.ofd': { body: OFD_OWN_AREA_LAST },
+    },
+  });
   await ctx.page.goto(ctx.url(TEST_PAGE));
   await ctx.page.evaluate(async () => {
     window.ex = await import('/ui/js/exporter.js');
@@ -124,6 +137,18 @@ describe('PDF export', () => {
     assert.match(info, /Pages:\s+3/);
     assert.deepEqual([...info.matchAll(/size:\s+([\d.]+ x [\d.]+) pts/g)].map((m) => m[1]), ['595.28 x 841.89', '841.89 x 595.28', '595.28 x 841.89']);
   });
+});
+
+test('a page with its own area exports at that size, also when opening did not read it', async () => {
+  const r = await ctx.page.evaluate(async () => {
+    const doc = await ofd.parseOfd(await bytesOf('/fx/own-area.ofd'));
+    const png = await ex.ofdPageCanvas(doc, 9, 2, 90);
+    const res = await ex.exportDocAsPdf(await ofd.parseOfd(await bytesOf('/fx/own-area.ofd')), 'ofd', null);
+    return { png: [png.width, png.height], pdf: await b64(res.blob) };
+  });
+  assert.deepEqual(r.png, [1058, 1587]);
+  const info = execFileSync('pdfinfo', ['-f', '9', '-l', '10', saveB64('own-area.pdf', r.pdf)], { encoding: 'utf8' });
+  assert.deepEqual([...info.matchAll(/size:\s+([\d.]+ x [\d.]+) pts/g)].map((m) => m[1]), ['595.28 x 841.89', '595.28 x 396.85']);
 });
 
 test('the PNG archive of a 3-page document: names, CRCs, image sizes, progress', async () => {

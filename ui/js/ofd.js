@@ -2,6 +2,7 @@
 
 export { parseOfd } from './ofd/parser.js';
 export { renderPage, MM2PX } from './ofd/render.js';
+export { pageSizeMM } from './ofd/areas.js';
 export { parseDelta } from './ofd/text.js';
 export { abbrToPathD } from './ofd/path.js';
 export { parseXml, first, collect, deepText, attr, num, nums, parseBox, dirOf, resolvePath } from './ofd/xml.js';

@@ -5,6 +5,7 @@ import { pdfPieces } from './pdf-writer.js';
 import { buildZipBlob } from './zip-writer.js';
 import { isTurned, ofdPageCanvas, pdfPageCanvas } from './rasterize.js';
 import { PT2MM } from '../pdf.js';
+import { pageSizeMM } from '../ofd.js';
 
 export const MSG_NO_RAW_PDF = '原始 PDF 数据不可用';
 const JPEG_QUALITY = 0.92;
@@ -34,7 +35,7 @@ function exportedSizeMM(doc, kind, index, rotation) {
     const p = doc.pages[index] || {};
     [w, h] = [(p.ptW || 595) * PT2MM, (p.ptH || 842) * PT2MM];
   } else {
-    [w, h] = [doc.pageW, doc.pageH];
+    ({ w, h } = pageSizeMM(doc, index));
   }
   return turned ? { wMM: h, hMM: w } : { wMM: w, hMM: h };
 }

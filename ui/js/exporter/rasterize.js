@@ -1,6 +1,6 @@
 // Page rasters for export: an OFD page through its SVG drawing (with the document's
 // embedded fonts and images carried inline), a PDF page through PDF.js.
-import { MM2PX, buildFontCSS, renderPage } from '../ofd.js';
+import { MM2PX, buildFontCSS, pageSizeMM, renderPage } from '../ofd.js';
 import { renderPdfPageToCanvas } from '../pdf.js';
 
 const SVG_NS = 'http://www.w3.org/2000/svg';
@@ -76,8 +76,9 @@ export async function ofdPageCanvas(doc, index, scale, rotation = 0) {
   }
   await inlineImages(copy);
   const turned = isTurned(rotation);
-  const w = (turned ? doc.pageH : doc.pageW) * MM2PX * scale;
-  const h = (turned ? doc.pageW : doc.pageH) * MM2PX * scale;
+  const size = pageSizeMM(doc, index); // known once the page has been rendered
+  const w = (turned ? size.h : size.w) * MM2PX * scale;
+  const h = (turned ? size.w : size.h) * MM2PX * scale;
   copy.removeAttribute('style'); // on-screen sizing: the image's own size comes from width and height
   copy.setAttribute('width', String(w));
   copy.setAttribute('height', String(h));

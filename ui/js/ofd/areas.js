@@ -12,6 +12,12 @@ export function pageAreaOf(pageRoot) {
   return box && box.w > 0 && box.h > 0 ? { w: box.w, h: box.h } : undefined;
 }
 
+/** Page `index`'s size in mm: its own area once known, else the document's. */
+export function pageSizeMM(doc, index) {
+  const entry = doc.pages[index];
+  return entry && entry.w > 0 && entry.h > 0 ? { w: entry.w, h: entry.h } : { w: doc.pageW, h: doc.pageH };
+}
+
 /** Sets w and h on the entry of a page that declares its own area. */
 export function recordPageArea(entry, pageRoot) {
   const area = pageAreaOf(pageRoot);

@@ -105,7 +105,14 @@ export function makeSandbox(display) {
     readJson(path) {
       try { return JSON.parse(readFileSync(path, 'utf8')); } catch { return null; }
     },
-    remove() { rmSync(root, { recursive: true, force: true, maxRetries: 5, retryDelay: 100 }); },
+    /** Removes the folders; the web view's helper processes may still be writing for a moment. */
+    remove() {
+      try {
+        rmSync(root, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
+      } catch (e) {
+        console.warn(`could not remove ${root}: ${e.message}`);
+      }
+    },
   };
 }
 

@@ -7,6 +7,7 @@ import { OFD_TYPE, PDF_TYPE, ofdOfPages, viewerSession, viewerCall, scrollSettle
 
 const pdfPages = (n) => makePdf({ pages: Array.from({ length: n }, (_, i) => ({ w: 595, h: 842, text: `Page ${i + 1}`, box: true })) });
 const mounts = {
+  '/docs/p2.ofd': { body: ofdOfPages(2), type: OFD_TYPE },
   '/docs/p8.ofd': { body: ofdOfPages(8), type: OFD_TYPE },
   '/docs/p24.ofd': { body: ofdOfPages(24), type: OFD_TYPE },
   '/docs/p25.ofd': { body: ofdOfPages(25), type: OFD_TYPE },
@@ -38,6 +39,14 @@ test('zoom stops at 600 % and 10 %', async () => {
   assert.equal(await zoomText(), '10%');
   const a4 = await box(0);
   assert.ok(Math.abs(a4.w - 210 * 96 / 25.4 * 0.1) < 0.02, `width at 10 %: ${a4.w}`);
+});
+
+test('a document shorter than the stage reads as fully read', async () => {
+  await show('/docs/p2.ofd');
+  assert.equal(await text(ctx.page, '#stPercent'), '0%');
+  await viewerCall(ctx.page, (pv) => pv.setZoom(0.1));
+  assert.equal(await text(ctx.page, '#stPercent'), '100%');
+  assert.equal(await ctx.page.$eval('#stProgress', (e) => parseFloat(e.style.width)), 100);
 });
 
 test('fit width and fit page', async (t) => {

@@ -1,6 +1,7 @@
 // Start-up and transfer benchmark of the real program under a virtual display. Prints two
 // tables of medians: process start → window shown → page's first script (and first
-// command), and read_file / save_doc of 1, 10 and 50 MB files through the bridge.
+// command), beside a bare WebKitGTK window measured the same way, and read_file / save_doc
+// of 1, 10 and 50 MB files through the bridge.
 // Usage: node bench/startup.mjs [runs=7]
 import { spawnSync } from 'node:child_process';
 import { randomBytes } from 'node:crypto';
@@ -22,33 +23,45 @@ function traces(stderr) {
   return t;
 }
 
-async function startupRuns(screen) {
-  const rows = [];
-  for (let i = 0; i < runs; i++) {
-    const box = makeSandbox(screen.display);
-    const spawnedAt = Date.now();
-    const app = startApp(box, [], { LUMVO_TRACE_STARTUP: '1' });
-    try {
-      const t = await waitFor(() => {
-        const seen = traces(app.output().stderr);
-        return seen['window-shown'] && seen['page-script'] && seen['first-command'] ? seen : null;
-      }, 'the start-up traces', 30000, 20);
-      rows.push({
-        shown: t['window-shown'] - spawnedAt,
-        script: t['page-script'] - spawnedAt,
-        command: t['first-command'] - spawnedAt,
-      });
-    } finally {
-      await closeApp(app);
-      box.remove();
-    }
+async function oneStart(screen, exe) {
+  const box = makeSandbox(screen.display);
+  const spawnedAt = Date.now();
+  const app = startApp(box, [], { LUMVO_TRACE_STARTUP: '1' }, exe);
+  try {
+    const t = await waitFor(() => {
+      const seen = traces(app.output().stderr);
+      return seen['window-shown'] && seen['page-script'] && seen['first-command'] ? seen : null;
+    }, 'the start-up traces', 30000, 20);
+    return {
+      shown: t['window-shown'] - spawnedAt,
+      script: t['page-script'] - spawnedAt,
+      command: t['first-command'] - spawnedAt,
+    };
+  } finally {
+    await closeApp(app);
+    box.remove();
   }
-  console.log(`\nStart-up, median of ${runs} runs (from process start)`);
-  console.log('| step | median | target |');
-  console.log('|---|---|---|');
-  console.log(`| window shown | ${fmt(median(rows.map((r) => r.shown)))} | 0.4 s |`);
-  console.log(`| page's first script | ${fmt(median(rows.map((r) => r.script)))} | 0.9 s |`);
-  console.log(`| page's first command | ${fmt(median(rows.map((r) => r.command)))} | |`);
+}
+
+async function startupTable(screen) {
+  const build = spawnSync('cmake', ['--build', buildDir, '--target', 'bare_webkit'], { cwd: repoRoot, stdio: 'ignore' });
+  if (build.status !== 0) throw new Error('could not build bare_webkit');
+  // One of each in turn, so both see the same load on a shared machine.
+  const ours = [];
+  const floor = [];
+  for (let i = 0; i < runs; i++) {
+    ours.push(await oneStart(screen, join(buildDir, 'lumvo')));
+    floor.push(await oneStart(screen, join(buildDir, 'bare_webkit')));
+  }
+  const medians = (rows) => Object.fromEntries(['shown', 'script', 'command'].map((k) => [k, median(rows.map((r) => r[k]))]));
+  const lumvo = medians(ours);
+  const bare = medians(floor);
+  console.log(`\nStart-up, median of ${runs} runs, from process start`);
+  console.log('| step | Lumvo | bare WebKitGTK window | target |');
+  console.log('|---|---|---|---|');
+  console.log(`| window shown | ${fmt(lumvo.shown)} | ${fmt(bare.shown)} | 0.4 s |`);
+  console.log(`| page's first script | ${fmt(lumvo.script)} | ${fmt(bare.script)} | 0.9 s |`);
+  console.log(`| page's first command | ${fmt(lumvo.command)} | | |`);
 }
 
 async function transferRuns(screen) {
@@ -100,7 +113,7 @@ if (skip) {
 }
 const screen = await startDisplay();
 try {
-  await startupRuns(screen);
+  await startupTable(screen);
   await transferRuns(screen);
 } finally {
   await screen.stop();

@@ -116,9 +116,9 @@ export function makeSandbox(display) {
   };
 }
 
-/** Starts the program; { proc, pid, output(), exited (promise of {code, signal}) }. */
-export function startApp(sandbox, args = [], extraEnv = {}) {
-  const proc = spawn(lumvoExe, args, { env: { ...sandbox.env, ...extraEnv }, stdio: ['ignore', 'pipe', 'pipe'] });
+/** Starts the program (or `exe`); { proc, pid, output(), running(), exited (promise of {code, signal}) }. */
+export function startApp(sandbox, args = [], extraEnv = {}, exe = lumvoExe) {
+  const proc = spawn(exe, args, { env: { ...sandbox.env, ...extraEnv }, stdio: ['ignore', 'pipe', 'pipe'] });
   let stdout = '';
   let stderr = '';
   proc.stdout.on('data', (d) => { stdout += d; });

@@ -3,6 +3,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { makePdf } from '../pdf-fixtures.mjs';
+import { ofdFixture, pageXml } from '../../support/ofd-fixture.mjs';
 import { OFD_TYPE, PDF_TYPE, ofdOfPages, viewerSession, viewerCall, scrollSettled, text } from './viewer-fixtures.mjs';
 
 const pdfPages = (n) => makePdf({ pages: Array.from({ length: n }, (_, i) => ({ w: 595, h: 842, text: `Page ${i + 1}`, box: true })) });
@@ -12,6 +13,8 @@ const mounts = {
   '/docs/p24.ofd': { body: ofdOfPages(24), type: OFD_TYPE },
   '/docs/p25.ofd': { body: ofdOfPages(25), type: OFD_TYPE },
   '/docs/broken-page.ofd': { body: ofdOfPages(3, { missing: [0] }), type: OFD_TYPE },
+  // Ten A4 pages but the last, whose own area (210 × 140 mm) opening does not read.
+  '/docs/own-area-last.ofd': { body: ofdFixture({ pages: [...Array.from({ length: 9 }, () => pageXml()), pageXml('', { area: '0 0 210 140' })] }), type: OFD_TYPE },
   '/docs/p4.pdf': { body: pdfPages(4), type: PDF_TYPE },
   '/docs/turned.pdf': { body: makePdf({ pages: [1, 2, 3].map((k) => ({ w: 595, h: 842, rotate: 90, text: `Turned ${k}`, box: true })) }), type: PDF_TYPE },
 };
@@ -206,4 +209,17 @@ test('switching tabs while pages render leaves no page blank', async () => {
     && document.querySelector('#pages .page[data-index="1"] > canvas'));
   assert.equal(await text(ctx.page, '#docName'), 'p4.pdf');
   assert.deepEqual(await viewerCall(ctx.page, (pv, s) => [...s.rendering]), []);
+});
+
+test('a page whose own size is learnt when it is drawn gets that size, and the rail too', async () => {
+  await show('/docs/own-area-last.ofd');
+  const ratio = (b) => Math.round((b.w / b.h) * 100) / 100;
+  assert.equal(ratio(await box(9)), 0.71, 'laid out at the document size before it is drawn');
+  await viewerCall(ctx.page, (pv) => pv.goPage(9));
+  await scrollSettled(ctx.page);
+  await ctx.page.waitForFunction(() => document.querySelector('#pages .page[data-index="9"] svg'));
+  assert.equal(ratio(await box(9)), 1.5);
+  assert.equal(ratio(await box(8)), 0.71);
+  const sheet = await ctx.page.$eval('#railList .thumb[data-index="9"] .thumb-sheet', (e) => e.style.aspectRatio);
+  assert.equal(sheet.replace(/\s/g, ''), '210/140');
 });

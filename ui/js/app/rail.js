@@ -7,6 +7,7 @@ import { schedulePdf } from './pdf-queue.js';
 import { effectiveSize, pageRotation } from './pageview/geometry.js';
 import { goPage, syncPageUi } from './pageview/navigation.js';
 import { refit } from './pageview/zoom.js';
+import { watchPageSize } from './pageview/page-sizes.js';
 
 const SLOTS_BEYOND = 2;
 
@@ -34,6 +35,12 @@ export function buildThumbs() {
   ensureThumbsVisible();
 }
 
+/** The sheet takes the page's current proportions (after its own size became known). */
+export function syncThumbAspect(i) {
+  const sheet = sheetOf(i);
+  if (sheet) sheet.style.aspectRatio = aspect(i);
+}
+
 /** After a rotation: the sheet takes the page's new proportions and is emptied. */
 export function resetThumb(i) {
   const sheet = sheetOf(i);
@@ -58,6 +65,7 @@ export function ensureThumb(i) {
   const marks = state.thumbRendered;
   marks.add(i);
   const rotation = pageRotation(i);
+  const sizeLearnt = watchPageSize(i);
   const { ofd, pdf } = engines();
   let drawing;
   if (doc.kind === 'pdf') {
@@ -73,6 +81,7 @@ export function ensureThumb(i) {
     }
     const sheet = sheetOf(i);
     if (sheet && node && pageRotation(i) === rotation) sheet.replaceChildren(node);
+    sizeLearnt();
   }, () => marks.delete(i));
 }
 

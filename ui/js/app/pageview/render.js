@@ -5,6 +5,7 @@ import { engines } from '../engines.js';
 import { schedulePdf } from '../pdf-queue.js';
 import { pageAt, pageRotation } from './geometry.js';
 import { fitTextLayer } from './layout.js';
+import { watchPageSize } from './page-sizes.js';
 
 export const FREE_AFTER_PAGES = 24;
 export const KEEP_DISTANCE = 8;
@@ -60,6 +61,7 @@ export function ensurePage(i) {
   if (state.rendered.has(i) && !(doc.kind === 'pdf' && pdfStale(ph))) return;
   const rendering = state.rendering;
   const rotation = pageRotation(i);
+  const sizeLearnt = watchPageSize(i);
   rendering.add(i);
   renderPageNode(i, doc, ph)
     .then((node) => {
@@ -67,6 +69,7 @@ export function ensurePage(i) {
       if (state.doc !== doc || !node || pageRotation(i) !== rotation) return;
       ph.replaceChildren(node);
       state.rendered.add(i);
+      sizeLearnt();
       if (doc.kind === 'pdf') attachTextLayer(i, doc, node, ph);
     }, (err) => {
       if (state.doc !== doc || pageRotation(i) !== rotation) return;

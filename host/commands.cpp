@@ -89,7 +89,7 @@ std::string with_default_extension(const std::string& path, const std::vector<st
   return name.find('.') == std::string::npos ? path + "." + exts[0] : path;
 }
 
-void Commands::dispatch(const std::string& name, const json& args, CommandReply reply) {
+void Commands::dispatch(const std::string& name, json args, CommandReply reply) {
   const auto& table = command_table();
   const auto it = table.find(name);
   if (it == table.end()) return reply(CommandOutcome::failure("未知命令：" + name));
@@ -122,11 +122,11 @@ void Commands::pick_doc(CommandReply reply) {
   });
 }
 
-void Commands::save_doc(const json& args, CommandReply reply) {
+void Commands::save_doc(json& args, CommandReply reply) {
   auto exts = args["exts"].get<std::vector<std::string>>();
   SaveDialogOptions options{"保存文件", args["defaultName"].get<std::string>(), {}};
   if (!exts.empty()) options.filters.push_back({args["filterName"].get<std::string>(), exts});
-  auto data = std::make_shared<std::string>(args["data"].get<std::string>());
+  auto data = std::make_shared<std::string>(std::move(args["data"].get_ref<std::string&>()));
   TaskRunner& tasks = ctx_.tasks;
   ctx_.dialogs.choose_save(options, [&tasks, data, exts, reply = std::move(reply)](std::optional<std::string> chosen) {
     if (!chosen) return reply(CommandOutcome::of(nullptr));

@@ -46,11 +46,11 @@ class Commands {
 
   // Checks the name and the arguments, then runs the handler. Unknown names and missing or
   // mistyped arguments are answered with an error before any handler runs.
-  void dispatch(const std::string& name, const nlohmann::json& args, CommandReply reply);
+  void dispatch(const std::string& name, nlohmann::json args, CommandReply reply);
 
  private:
   void pick_doc(CommandReply reply);
-  void save_doc(const nlohmann::json& args, CommandReply reply);
+  void save_doc(nlohmann::json& args, CommandReply reply);
   CommandOutcome read_file(const std::string& path);
   CommandOutcome load_state();
   CommandOutcome save_state(const std::string& data);

@@ -11,7 +11,28 @@ inline constexpr const char* kBridgeScript = R"JS((() => {
   const channel = window.webkit.messageHandlers.lumvo;
   const listeners = new Map();
 
-  const post = (message) => channel.postMessage(JSON.stringify(message)).then((text) => {
+  // Long string arguments (a saved document's Base64) travel beside the JSON text as
+  // strings of their own, so neither side has to escape or parse them.
+  const LONG = 1 << 16;
+  const post = (message) => {
+    const long = [];
+    const args = message.args;
+    if (args && typeof args === 'object' && !Array.isArray(args)) {
+      const slim = {};
+      for (const [key, value] of Object.entries(args)) {
+        if (typeof value === 'string' && value.length > LONG) {
+          long.push(value);
+          slim[key] = { $long: long.length };
+        } else {
+          slim[key] = value;
+        }
+      }
+      message = { ...message, args: slim };
+    }
+    return send([JSON.stringify(message), ...long]);
+  };
+
+  const send = (parts) => channel.postMessage(parts).then((text) => {
     const reply = JSON.parse(text);
     if (!reply.ok) throw reply.error;
     return reply;

@@ -36,6 +36,36 @@ struct PendingReply {
   }
 };
 
+std::string string_of(JSCValue* value) {
+  gchar* text = jsc_value_to_string(value);
+  std::string s(text);
+  g_free(text);
+  return s;
+}
+
+// A message is a JSON text, or an array of the JSON text and the long string arguments
+// that it names as {"$long": n} (n from 1).
+json read_message(JSCValue* value) {
+  if (jsc_value_is_string(value)) return json::parse(string_of(value), nullptr, false);
+  if (!jsc_value_is_array(value)) return json();
+  auto part = [value](unsigned i) {
+    JSCValue* v = jsc_value_object_get_property_at_index(value, i);
+    std::optional<std::string> s = jsc_value_is_string(v) ? std::optional(string_of(v)) : std::nullopt;
+    g_object_unref(v);
+    return s;
+  };
+  const auto text = part(0);
+  json message = text ? json::parse(*text, nullptr, false) : json();
+  if (!message.is_object() || !message.contains("args") || !message["args"].is_object()) return message;
+  for (auto& [key, arg] : message["args"].items()) {
+    if (!arg.is_object() || arg.size() != 1 || !arg.contains("$long") || !arg["$long"].is_number_unsigned()) continue;
+    const auto index = arg["$long"].get<std::uint64_t>();
+    if (index == 0 || index > 1024) continue;
+    if (auto long_text = part(static_cast<unsigned>(index))) arg = std::move(*long_text);
+  }
+  return message;
+}
+
 std::optional<std::uint8_t> channel_value(const json& v) {
   if (!v.is_number_integer()) return std::nullopt;
   const auto n = v.get<std::int64_t>();
@@ -75,10 +105,7 @@ bool WebBridge::from_own_origin() const {
 void WebBridge::on_message(JSCValue* value, WebKitScriptMessageReply* reply) {
   auto pending = std::make_shared<PendingReply>(reply, value);
   if (!from_own_origin()) return pending->send({{"ok", false}, {"error", "命令只接受来自本程序页面的请求"}});
-  if (!jsc_value_is_string(value)) return pending->send({{"ok", false}, {"error", "命令格式无效"}});
-  gchar* text = jsc_value_to_string(value);
-  const json message = json::parse(text, text + std::strlen(text), nullptr, false);
-  g_free(text);
+  json message = read_message(value);
   if (!message.is_object() || !message.contains("kind") || !message["kind"].is_string())
     return pending->send({{"ok", false}, {"error", "命令格式无效"}});
 
@@ -101,7 +128,8 @@ void WebBridge::on_message(JSCValue* value, WebKitScriptMessageReply* reply) {
   if (on_first_command) std::exchange(on_first_command, nullptr)();
   if (on_trace_) on_trace_(std::string("command-").append(message["name"].get<std::string>()));
   PageScheme& scheme = scheme_;
-  commands_.dispatch(message["name"].get<std::string>(), message.value("args", json::object()),
+  json args = message.contains("args") ? std::move(message["args"]) : json::object();
+  commands_.dispatch(message["name"].get<std::string>(), std::move(args),
                      [pending, &scheme](CommandOutcome outcome) {
                        switch (outcome.kind) {
                          case CommandOutcome::Kind::Value:

@@ -96,9 +96,6 @@ describe('desktop host', { skip }, () => {
 
   test('--assoc switches the association on and off and reports it', async () => {
     const box = sandbox();
-    const desktopEntry = join(box.dirs.data, 'applications', 'lumvo.desktop');
-    const mimeapps = join(box.dirs.config, 'mimeapps.list');
-    const resultFile = join(box.dirs.tmp, 'lumvo-assoc.out');
     const steps = [
       { arg: '--assoc', out: 'off' },
       { arg: '--assoc=on', out: '已关联 .ofd 文件' },
@@ -111,17 +108,17 @@ describe('desktop host', { skip }, () => {
       const r = await runApp(box, [step.arg]);
       assert.equal(r.code, 0, `${step.arg}: ${r.stderr}`);
       assert.equal(r.stdout, `${step.out}\n`, step.arg);
-      assert.equal(readFileSync(resultFile, 'utf8'), step.out, step.arg);
+      assert.equal(readFileSync(box.assocResult, 'utf8'), step.out, step.arg);
       if (step.arg === '--assoc=on') {
-        assert.match(readFileSync(desktopEntry, 'utf8'), /^Exec=".*\/lumvo" %f$/m);
-        assert.match(readFileSync(mimeapps, 'utf8'), /^application\/ofd=lumvo\.desktop$/m);
-        assert.ok(existsSync(join(box.dirs.data, 'mime', 'packages', 'lumvo-ofd.xml')));
-        assert.equal(readFileSync(join(box.hostFolder, 'assoc.flag'), 'utf8'), 'ofd');
+        assert.match(readFileSync(box.desktopEntry, 'utf8'), /^Exec=".*\/lumvo" %f$/m);
+        assert.match(readFileSync(box.mimeappsList, 'utf8'), /^application\/ofd=lumvo\.desktop$/m);
+        assert.ok(existsSync(box.mimePackage));
+        assert.equal(readFileSync(box.assocFlag, 'utf8'), 'ofd');
       }
     }
-    assert.ok(!existsSync(desktopEntry), 'the desktop entry is gone');
-    assert.doesNotMatch(readFileSync(mimeapps, 'utf8'), /lumvo\.desktop/);
-    assert.ok(!existsSync(join(box.hostFolder, 'assoc.flag')));
+    assert.ok(!existsSync(box.desktopEntry), 'the desktop entry is gone');
+    assert.doesNotMatch(readFileSync(box.mimeappsList, 'utf8'), /lumvo\.desktop/);
+    assert.ok(!existsSync(box.assocFlag));
   });
 
   test('--assoc=on without any user folder fails with 1 and says why', async () => {

@@ -101,6 +101,11 @@ export function makeSandbox(display) {
     hostFolder,
     stateFile: join(hostFolder, 'dir-edozev-state.json'),
     windowFile: join(hostFolder, 'window.json'),
+    assocFlag: join(hostFolder, 'assoc.flag'),
+    assocResult: join(dirs.tmp, 'lumvo-assoc.out'),
+    desktopEntry: join(dirs.data, 'applications', 'lumvo.desktop'),
+    mimeappsList: join(dirs.config, 'mimeapps.list'),
+    mimePackage: join(dirs.data, 'mime', 'packages', 'lumvo-ofd.xml'),
     /** The parsed file, or null while it is missing or half written. */
     readJson(path) {
       try { return JSON.parse(readFileSync(path, 'utf8')); } catch { return null; }

@@ -1,5 +1,6 @@
 # Lumvo: build, run and test. `make run` and `make test` install what they need first.
 BUILD ?= build
+MAKEFLAGS += --no-print-directory
 .PHONY: all deps build run test test-host test-page clean
 
 all: build

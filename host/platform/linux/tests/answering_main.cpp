@@ -1,5 +1,6 @@
-// The program as the transfer benchmark runs it: the real host with a measuring page and
-// dialogs that answer by themselves (open: $LUMVO_BENCH_PLAN; save: into $LUMVO_BENCH_SAVE_DIR).
+// The real host with a page of its own and dialogs that answer by themselves (open:
+// $LUMVO_BENCH_PLAN; save: into $LUMVO_BENCH_SAVE_DIR). Built with the transfer benchmark's
+// page and with the bridge probe page of the end-to-end tests.
 #include <cstdlib>
 #include <string>
 #include <vector>

@@ -8,7 +8,8 @@ import { join, relative } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 const root = join(fileURLToPath(new URL('.', import.meta.url)), '..');
-const SUITES = { unit: 2, browser: 1, e2e: 1 }; // suite → files run at once
+// suite → files run at once, and the longest one test may take before it counts as hung
+const SUITES = { unit: [2, 120], browser: [1, 300], e2e: [1, 900] };
 
 function testFiles(dir) {
   if (!existsSync(dir)) return [];
@@ -22,7 +23,8 @@ function testFiles(dir) {
 function runSuite(name) {
   const files = testFiles(join(root, 'tests', name)).map((f) => relative(root, f));
   if (files.length === 0) return Promise.resolve({ name, pass: 0, fail: 0, skipped: 0 });
-  const args = ['--test', '--test-reporter=spec', `--test-concurrency=${SUITES[name]}`, ...files];
+  const [concurrency, timeoutSeconds] = SUITES[name];
+  const args = ['--test', '--test-reporter=spec', `--test-concurrency=${concurrency}`, `--test-timeout=${timeoutSeconds * 1000}`, ...files];
   return new Promise((resolve) => {
     const child = spawn(process.execPath, args, { cwd: root, stdio: ['ignore', 'pipe', 'inherit'] });
     let out = '';

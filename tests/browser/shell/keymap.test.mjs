@@ -144,8 +144,9 @@ const ctrlKeyOnLayer = (key, i, { select = false } = {}) => page.evaluate(async 
   const layerOf = (node) => (node?.nodeType === 1 ? node : node?.parentElement)?.closest('.textLayer')?.dataset.index ?? null;
   const { state } = await import('/ui/js/app/state.js');
   let layer;
-  while (state.current !== index || !(layer = document.querySelector(`#pages .page[data-index="${index}"] .textLayer`))) {
-    await new Promise((r) => requestAnimationFrame(r));
+  for (let wait = 0; state.current !== index || !(layer = document.querySelector(`#pages .page[data-index="${index}"] .textLayer`)); wait++) {
+    if (wait > 200) return { timedOut: true, current: state.current, layers: document.querySelectorAll('#pages .textLayer').length };
+    await new Promise((r) => setTimeout(r, 50));
   }
   if (sel) {
     const range = document.createRange();

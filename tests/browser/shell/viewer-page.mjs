@@ -97,6 +97,8 @@ export function viewerSuite(use, { clipboard = false } = {}) {
   before(async () => {
     ctx = await openBrowser({ mounts: docMounts() });
     if (clipboard) await ctx.browser.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: ctx.server.url });
+    // every test starts from nothing saved (spread view, recent list and rail choice persist)
+    await ctx.page.addInitScript(() => { if (location.pathname.endsWith('/index.html')) localStorage.clear(); });
     use(ctx);
   });
   after(async () => { await ctx?.close(); });

@@ -68,12 +68,12 @@ const char* type_name(ArgType type) {
 }
 
 // The error for the first missing or mistyped argument, or nothing.
-std::optional<std::string> check_args(const std::string& name, const std::vector<ArgSpec>& specs, const json& args) {
-  for (const auto& spec : specs) {
-    if (!args.is_object() || !args.contains(spec.key))
-      return "命令 " + name + " 缺少参数 " + spec.key;
-    if (!has_type(args[spec.key], spec.type))
-      return "命令 " + name + " 的参数 " + spec.key + " 应为" + type_name(spec.type);
+std::optional<std::string> check_args(const std::string& name, const std::vector<ArgSpec>& wanted, const json& args) {
+  for (const auto& arg : wanted) {
+    if (!args.is_object() || !args.contains(arg.key))
+      return "命令 " + name + " 缺少参数 " + arg.key;
+    if (!has_type(args[arg.key], arg.type))
+      return "命令 " + name + " 的参数 " + arg.key + " 应为" + type_name(arg.type);
   }
   return std::nullopt;
 }

@@ -90,8 +90,9 @@ test('the context menu offers the selection first, counting characters without w
   // select the first page's text and open the menu in one turn: pages may still be redrawn
   const text = await page.evaluate(async () => {
     let layer;
-    while (!(layer = document.querySelector('#pages .page[data-index="0"] .textLayer'))) {
-      await new Promise((r) => requestAnimationFrame(r));
+    for (let wait = 0; !(layer = document.querySelector('#pages .page[data-index="0"] .textLayer')); wait++) {
+      if (wait > 200) return '';
+      await new Promise((r) => setTimeout(r, 50));
     }
     const range = document.createRange();
     range.selectNodeContents(layer);
@@ -101,6 +102,7 @@ test('the context menu offers the selection first, counting characters without w
     document.getElementById('stage').dispatchEvent(new MouseEvent('contextmenu', { bubbles: true, cancelable: true, clientX: r.left + 40, clientY: r.top + 40 }));
     return getSelection().toString();
   });
+  assert.ok(text, 'the first page shows its text layer');
   const n = text.replace(/\s/g, '').length;
   assert.equal((await menuLabels())[0], `复制选中内容（${n} 字）`);
   await page.click('#ctxMenu .ctx-item >> nth=0');

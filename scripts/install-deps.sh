@@ -31,6 +31,13 @@ if ((${#missing[@]})); then
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
+# The test runner and playwright-core need Node.js 20 or newer (Debian 12's own package is 18).
+node_major=$(node -p 'process.versions.node.split(".")[0]' 2>/dev/null || echo 0)
+if [ "$node_major" -lt 20 ]; then
+  echo "Lumvo's build and tests need Node.js 20 or newer; found $(node --version 2>/dev/null || echo none)." >&2
+  exit 1
+fi
+
 if [ ! -d node_modules/pdfjs-dist ] || [ ! -d node_modules/playwright-core ] || [ package-lock.json -nt node_modules/.package-lock.json ]; then
   echo "Installing npm packages from the lockfile"
   npm ci --no-audit --no-fund

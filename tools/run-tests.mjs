@@ -24,13 +24,13 @@ function runSuite(name) {
   const files = testFiles(join(root, 'tests', name)).map((f) => relative(root, f));
   if (files.length === 0) return Promise.resolve({ name, pass: 0, fail: 0, skipped: 0 });
   const [concurrency, timeoutSeconds] = SUITES[name];
-  const args = ['--test', '--test-reporter=spec', `--test-concurrency=${concurrency}`, `--test-timeout=${timeoutSeconds * 1000}`, ...files];
+  const args = ['--test', '--test-reporter=tap', `--test-concurrency=${concurrency}`, `--test-timeout=${timeoutSeconds * 1000}`, ...files];
   return new Promise((resolve) => {
     const child = spawn(process.execPath, args, { cwd: root, stdio: ['ignore', 'pipe', 'inherit'] });
     let out = '';
     child.stdout.on('data', (d) => { out += d; process.stdout.write(d); });
     child.on('close', (code) => {
-      const count = (key) => Number((out.match(new RegExp(`^ℹ ${key} (\\d+)$`, 'm')) || [])[1] || 0);
+      const count = (key) => Number((out.match(new RegExp(`^# ${key} (\\d+)$`, 'm')) || [])[1] || 0);
       const r = { name, pass: count('pass'), fail: count('fail') + count('cancelled'), skipped: count('skipped') };
       if (code !== 0 && r.fail === 0) r.fail = 1; // a crash of the runner itself
       resolve(r);

@@ -7,6 +7,7 @@
 #include <webkit2/webkit2.h>
 
 #include <cstdio>
+#include <functional>
 #include <iostream>
 #include <memory>
 
@@ -14,12 +15,11 @@
 #include "data_folder.h"
 #include "gtk_dialogs.h"
 #include "gtk_window.h"
-#include "page_scheme.h"
+#include "page_view.h"
 #include "single_instance.h"
 #include "startup.h"
 #include "system_environment.h"
 #include "thread_tasks.h"
-#include "web_bridge.h"
 #include "window_state.h"
 
 namespace lumvo {
@@ -53,7 +53,7 @@ int fail_start(const std::string& why) {
   return 1;
 }
 
-GtkWindow* create_main_window(WebKitWebView* view) {
+GtkWindow* create_main_window() {
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(window), kWindowTitle);
   gtk_window_set_role(GTK_WINDOW(window), "main");
@@ -63,9 +63,65 @@ GtkWindow* create_main_window(WebKitWebView* view) {
   hints.min_height = static_cast<int>(kMinHeight);
   gtk_window_set_geometry_hints(GTK_WINDOW(window), nullptr, &hints, GDK_HINT_MIN_SIZE);
   gtk_window_set_position(GTK_WINDOW(window), GTK_WIN_POS_CENTER);
-  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
   return GTK_WINDOW(window);
 }
+
+// Creating the web view costs more than everything before it (the engine sets up its
+// graphics), so the window is shown first, in the page's background colour, and the view
+// follows once the window has been drawn, or after a short wait if it never is (started
+// minimised, for instance).
+class DeferredStart {
+ public:
+  DeferredStart(GtkWidget* window, std::function<void()> start) : start_(std::move(start)) {
+    draw_handler_ = g_signal_connect_after(window, "draw", G_CALLBACK(+[](GtkWidget*, cairo_t*, gpointer self) -> gboolean {
+                                             static_cast<DeferredStart*>(self)->soon();
+                                             return FALSE;
+                                           }),
+                                           this);
+    window_ = window;
+    fallback_ = g_timeout_add(kFallbackMs, [](gpointer self) -> gboolean {
+      auto* me = static_cast<DeferredStart*>(self);
+      me->fallback_ = 0;
+      me->run();
+      return G_SOURCE_REMOVE;
+    }, this);
+  }
+  ~DeferredStart() { cancel(); }
+
+  // The window is going away: nothing more to start.
+  void cancel() {
+    if (draw_handler_) g_signal_handler_disconnect(window_, draw_handler_);
+    if (fallback_) g_source_remove(fallback_);
+    if (idle_) g_source_remove(idle_);
+    draw_handler_ = fallback_ = idle_ = 0;
+    start_ = nullptr;
+  }
+
+ private:
+  static constexpr guint kFallbackMs = 400;
+
+  void soon() {
+    if (idle_ || !start_) return;
+    idle_ = g_idle_add([](gpointer self) -> gboolean {
+      auto* me = static_cast<DeferredStart*>(self);
+      me->idle_ = 0;
+      me->run();
+      return G_SOURCE_REMOVE;
+    }, this);
+  }
+
+  void run() {
+    auto start = std::move(start_);
+    cancel();
+    if (start) start();
+  }
+
+  std::function<void()> start_;
+  GtkWidget* window_ = nullptr;
+  gulong draw_handler_ = 0;
+  guint fallback_ = 0;
+  guint idle_ = 0;
+};
 
 }  // namespace
 
@@ -86,19 +142,9 @@ int run_desktop_app(const std::vector<std::string>& argv, AssetTable assets, Dia
   GtkDialogs native_dialogs;
   Dialogs& dialogs = dialogs_override ? *dialogs_override : native_dialogs;
   PendingFiles pending;
-  PageScheme scheme(assets);
 
-  WebKitWebContext* context = webkit_web_context_new();
-  scheme.register_on(context);
-  WebKitUserContentManager* content = webkit_user_content_manager_new();
-  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
-                                            content, nullptr));
-  WebKitSettings* settings = webkit_web_view_get_settings(view);
-  webkit_settings_set_enable_developer_extras(settings, std::getenv("LUMVO_DEVTOOLS") != nullptr);
-  webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
-
-  GtkWindow* gtk_window = create_main_window(view);
-  GtkMainWindow window(gtk_window, view);  // reads the system theme before the frame turns dark
+  GtkWindow* gtk_window = create_main_window();
+  GtkMainWindow window(gtk_window);  // reads the system theme before the frame turns dark
   g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", TRUE, nullptr);
 
   auto icon = [&assets]() -> std::optional<std::string> {
@@ -106,17 +152,28 @@ int run_desktop_app(const std::vector<std::string>& argv, AssetTable assets, Dia
     return logo ? std::optional(logo->bytes) : std::nullopt;
   };
   Commands commands({env, dialogs, tasks, pending, argv, icon});
-  WebBridge bridge(scheme, commands, window);
-  bridge.on_first_command = [] { trace("first-command"); };
-  if (tracing()) bridge.enable_tracing([](const std::string& what) { trace(what.c_str()); });
-  bridge.install(content);
-  bridge.guard_navigation(view, gtk_window);
-
   WindowStateMemory geometry(env, clock, window);
+
+  std::unique_ptr<PageView> page;
+  DeferredStart page_start(GTK_WIDGET(gtk_window), [&] {
+    if (window.destroyed()) return;
+    const PageView::Trace page_trace = [](const std::string& what) { trace(what.c_str()); };
+    page = std::make_unique<PageView>(assets, commands, window, tracing() ? page_trace : PageView::Trace());
+  });
+  // A hand-over before the page exists still lands in the pending list, which the page
+  // takes when it boots.
+  instance.serve([&](std::vector<std::string> args, std::string cwd) {
+    const EmitEvent emit = [&](const std::string& e, const nlohmann::json& p) {
+      if (page) page->emit(e, p);
+    };
+    on_second_instance(&window, pending, emit, args, cwd);
+  });
+
   struct Handlers {
     GtkMainWindow& window;
     WindowStateMemory& geometry;
-  } handlers{window, geometry};
+    DeferredStart& page_start;
+  } handlers{window, geometry, page_start};
   g_signal_connect(gtk_window, "configure-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer h) -> gboolean {
                      static_cast<Handlers*>(h)->geometry.save_window_state(false);
                      return FALSE;
@@ -136,22 +193,21 @@ int run_desktop_app(const std::vector<std::string>& argv, AssetTable assets, Dia
                      auto* self = static_cast<Handlers*>(h);
                      self->geometry.save_window_state(true);
                      self->window.mark_destroyed();
+                     self->page_start.cancel();
                      gtk_main_quit();
                    }),
                    &handlers);
-  // A polite request to end (as from a session manager) closes the window like its button.
+  // A polite request to end (as from a session manager) closes the window like its button,
+  // once the events already waiting are handled, so the geometry saved is the last one.
   for (int signal : {SIGTERM, SIGINT, SIGHUP})
     g_unix_signal_add(signal, [](gpointer w) -> gboolean {
-      gtk_window_close(GTK_WINDOW(w));
+      g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, [](gpointer w) -> gboolean {
+        gtk_window_close(GTK_WINDOW(w));  // does nothing once the window is gone
+        return G_SOURCE_REMOVE;
+      }, g_object_ref(w), g_object_unref);
       return G_SOURCE_CONTINUE;
     }, gtk_window);
 
-  instance.serve([&](std::vector<std::string> args, std::string cwd) {
-    on_second_instance(&window, pending, [&](const std::string& e, const nlohmann::json& p) { bridge.emit(e, p); },
-                       args, cwd);
-  });
-
-  webkit_web_view_load_uri(view, kPageEntry);
   run_setup(window, geometry, env);
   gtk_main();
   return 0;

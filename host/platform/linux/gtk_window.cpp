@@ -23,11 +23,17 @@ std::optional<Theme> query_system_theme() {
 
 }  // namespace
 
-GtkMainWindow::GtkMainWindow(GtkWindow* window, WebKitWebView* view)
-    : window_(window), view_(view), system_theme_(query_system_theme()) {
+GtkMainWindow::GtkMainWindow(GtkWindow* window) : window_(window), system_theme_(query_system_theme()) {
   css_ = gtk_css_provider_new();
   gtk_style_context_add_provider(gtk_widget_get_style_context(GTK_WIDGET(window_)), GTK_STYLE_PROVIDER(css_),
                                  GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+}
+
+void GtkMainWindow::attach_view(WebKitWebView* view) {
+  view_ = view;
+  if (background_) webkit_web_view_set_background_color(view_, &*background_);
+  gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+  gtk_widget_show(GTK_WIDGET(view_));
 }
 
 int GtkMainWindow::scale() const { return std::max(1, gtk_widget_get_scale_factor(GTK_WIDGET(window_))); }
@@ -157,8 +163,8 @@ bool GtkMainWindow::focus() {
 
 bool GtkMainWindow::set_background(Rgba c) {
   if (destroyed_) return false;
-  const GdkRGBA rgba{c.r / 255.0, c.g / 255.0, c.b / 255.0, c.a / 255.0};
-  webkit_web_view_set_background_color(view_, &rgba);
+  background_ = GdkRGBA{c.r / 255.0, c.g / 255.0, c.b / 255.0, c.a / 255.0};
+  if (view_) webkit_web_view_set_background_color(view_, &*background_);
   const std::string css = "window { background-color: rgba(" + std::to_string(c.r) + "," + std::to_string(c.g) + "," +
                           std::to_string(c.b) + "," + std::to_string(c.a / 255.0) + "); }";
   return gtk_css_provider_load_from_data(css_, css.c_str(), -1, nullptr) != FALSE;

@@ -10,7 +10,10 @@ namespace lumvo {
 
 class GtkMainWindow : public Window {
  public:
-  GtkMainWindow(GtkWindow* window, WebKitWebView* view);
+  explicit GtkMainWindow(GtkWindow* window);
+
+  // The web view comes after the window is on screen; it takes the window's background.
+  void attach_view(WebKitWebView* view);
 
   std::optional<Point> outer_position() override;
   std::optional<Size> inner_size() override;
@@ -31,6 +34,7 @@ class GtkMainWindow : public Window {
 
   // After this, every query fails and every action is refused.
   void mark_destroyed() { destroyed_ = true; }
+  bool destroyed() const { return destroyed_; }
   GtkWindow* gtk() const { return window_; }
 
  private:
@@ -39,8 +43,9 @@ class GtkMainWindow : public Window {
   std::optional<Point> unmapped_position();
 
   GtkWindow* window_;
-  WebKitWebView* view_;
+  WebKitWebView* view_ = nullptr;
   GtkCssProvider* css_ = nullptr;
+  std::optional<GdkRGBA> background_;
   bool destroyed_ = false;
   bool centred_ = true;
   std::optional<Point> requested_position_;  // logical pixels, set while unmapped

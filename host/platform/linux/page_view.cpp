@@ -1,0 +1,28 @@
+// The web view that shows the page (see page_view.h).
+#include "page_view.h"
+
+#include <cstdlib>
+
+namespace lumvo {
+
+PageView::PageView(AssetTable assets, Commands& commands, GtkMainWindow& window, const Trace& trace)
+    : scheme_(assets), bridge_(scheme_, commands, window) {
+  WebKitWebContext* context = webkit_web_context_new();
+  scheme_.register_on(context);
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  if (trace) {
+    bridge_.on_first_command = [trace] { trace("first-command"); };
+    bridge_.enable_tracing(trace);
+  }
+  bridge_.install(content);
+  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
+                                            content, nullptr));
+  WebKitSettings* settings = webkit_web_view_get_settings(view);
+  webkit_settings_set_enable_developer_extras(settings, std::getenv("LUMVO_DEVTOOLS") != nullptr);
+  webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+  bridge_.guard_navigation(view, window.gtk());
+  window.attach_view(view);
+  webkit_web_view_load_uri(view, kPageEntry);
+}
+
+}  // namespace lumvo

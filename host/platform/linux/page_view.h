@@ -1,0 +1,33 @@
+// The web view that shows the page: a context serving the lumvo scheme, the injected
+// bridge, the navigation guard, and the page loaded, inside the main window.
+#pragma once
+#include <webkit2/webkit2.h>
+
+#include <functional>
+#include <string>
+
+#include "commands.h"
+#include "gtk_window.h"
+#include "page_scheme.h"
+#include "web_bridge.h"
+
+namespace lumvo {
+
+class PageView {
+ public:
+  using Trace = std::function<void(const std::string&)>;
+
+  // Creates the view in `window` and starts loading the page. `trace`, when set, receives
+  // the page's start-up marks.
+  PageView(AssetTable assets, Commands& commands, GtkMainWindow& window, const Trace& trace);
+  PageView(const PageView&) = delete;
+  PageView& operator=(const PageView&) = delete;
+
+  void emit(const std::string& event, const nlohmann::json& payload) { bridge_.emit(event, payload); }
+
+ private:
+  PageScheme scheme_;
+  WebBridge bridge_;
+};
+
+}  // namespace lumvo

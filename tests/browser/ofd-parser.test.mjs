@@ -122,3 +122,44 @@ test('bookmark filtering: ASCII anchors dropped, outlines without Chinese titles
     assert.deepEqual(r.outline, want, JSON.stringify(marks));
   }
 });
+
+test('the page list read as text agrees with the parsed tree, and malformed roots fail as the parser says', async () => {
+  const NS = 'xmlns:ofd="http://www.ofdspec.org/2016"';
+  const page = (id, loc) => `<ofd:Page ID="${id}" BaseLoc="${loc}"/>`;
+  const texts = [
+    `<ofd:Document ${NS}><ofd:Pages>${page(1, 'a.xml')}${page(2, 'b.xml')}</ofd:Pages><ofd:Outlines/></ofd:Document>`,
+    // a list in a comment before the real one must not stand for it
+    `<ofd:Document ${NS}><!-- <ofd:Pages>${page(9, 'old.xml')}</ofd:Pages> --><ofd:Pages>${page(1, 'a.xml')}</ofd:Pages></ofd:Document>`,
+    `<ofd:Document ${NS}><ofd:CommonData><![CDATA[<ofd:Pages>${page(9, 'x.xml')}</ofd:Pages>]]></ofd:CommonData><ofd:Pages>${page(1, 'a.xml')}</ofd:Pages></ofd:Document>`,
+    `<ofd:Document ${NS}><ofd:Other><ofd:Pages>${page(9, 'x.xml')}</ofd:Pages></ofd:Other><ofd:Pages>${page(1, 'a.xml')}</ofd:Pages></ofd:Document>`,
+    `<ofd:Document ${NS}><ofd:Pages><ofd:Page ID="1" BaseLoc="a&amp;b.xml"/></ofd:Pages></ofd:Document>`,
+  ];
+  const malformed = [
+    `<ofd:Document ${NS}><ofd:Pages>${page(1, 'a.xml')}</ofd:Pages><ofd:Outlines></ofd:Document>`,
+    `<ofd:Document ${NS}><ofd:Pages>${page(1, 'a.xml')}</ofd:Pages><x:Outlines/></ofd:Document>`,
+    `<ofd:Document ${NS}>\n\n<ofd:Pages>\n${page(1, 'a.xml')}\n${page(2, 'b.xml')}\n</ofd:Pages>\n<a></b></ofd:Document>`,
+  ];
+  const r = await ctx.page.evaluate(async ([texts, malformed]) => {
+    const { parseDocumentRoot } = await import('/ui/js/ofd/page-list.js');
+    const xml = await import('/ui/js/ofd/xml.js');
+    const fromTree = (root) => xml.collect(xml.first(root, 'Pages'), 'Page').map((p) => ({ id: xml.attr(p, 'ID'), loc: xml.attr(p, 'BaseLoc') }));
+    const failure = (f) => { try { f(); return null; } catch (e) { return e.message; } };
+    return {
+      agree: texts.map((t) => {
+        const { root, refs } = parseDocumentRoot(t);
+        const whole = xml.parseXml(t).documentElement;
+        return [refs, fromTree(whole), root.querySelector('[lumvo-page-list]') === null, root.children.length === whole.children.length];
+      }),
+      errors: malformed.map((t) => [failure(() => parseDocumentRoot(t)), failure(() => xml.parseXml(t))]),
+    };
+  }, [texts, malformed]);
+  r.agree.forEach(([refs, want, unmarked, sameShape], i) => {
+    assert.deepEqual(refs, want, texts[i]);
+    assert.ok(unmarked && sameShape, texts[i]);
+  });
+  assert.deepEqual(r.agree.map(([refs]) => refs.length), [2, 1, 1, 1, 1]);
+  r.errors.forEach(([ours, parser], i) => {
+    assert.match(ours ?? '', /^XML 结构错误：/, malformed[i]);
+    assert.equal(ours, parser, malformed[i]);
+  });
+});

@@ -40,6 +40,10 @@ test('dirOf and resolvePath give package paths', () => {
     ['Doc_0', '/a/../b.png', 'a/../b.png'],
     ['Doc_0', '', ''], ['Doc_0', undefined, ''],
     ['a', '../../../x', 'x'], ['Doc_0', '  Res//a.png ', 'Doc_0/Res/a.png'],
+    // the short way for plain paths must agree with the long one
+    ['Doc_0/../Doc_1', 'a.png', 'Doc_1/a.png'], ['Doc_0/', 'a.png', 'Doc_0/a.png'], ['Doc_0', 'Res/./a.png', 'Doc_0/Res/a.png'],
+    ['Doc_0', 'Res/', 'Doc_0/Res'], ['Doc_0', '..a.png', 'Doc_0/..a.png'], ['Doc_0', 'Res/..', 'Doc_0'],
+    [' Doc_0', 'a b.png', ' Doc_0/a b.png'], ['Doc_0', 'a\nb/../c', 'Doc_0/c'],
   ];
   for (const [base, rel, want] of cases) assert.equal(resolvePath(base, rel), want, `${base} + ${rel}`);
 });

@@ -10,9 +10,20 @@ const CENTRAL_SIZE = 46;
 
 const utf8 = new TextDecoder('utf-8');
 
+// Most names are ASCII, and a decoder call per name costs more than reading them here.
+function decodeName(raw) {
+  let ascii = '';
+  for (let i = 0; i < raw.length; i++) {
+    if (raw[i] >= 0x80) return utf8.decode(raw);
+    ascii += String.fromCharCode(raw[i]);
+  }
+  return ascii;
+}
+
 /** Entry name normalisation: backslashes to "/", leading "./" runs and one leading "/" removed. */
 export function normalize(name) {
-  let n = String(name).replace(/\\/g, '/');
+  let n = String(name);
+  if (n.includes('\\')) n = n.replace(/\\/g, '/');
   while (n.startsWith('./')) n = n.slice(2);
   if (n.startsWith('/')) n = n.slice(1);
   return n;
@@ -48,7 +59,7 @@ function readEntries(bytes, dv, count, start) {
     const c = dv.getUint16(pos + 32, true);
     const localOffset = dv.getUint32(pos + 42, true);
     checkRange(bytes, pos + CENTRAL_SIZE, n, '文件名');
-    const name = normalize(utf8.decode(bytes.subarray(pos + CENTRAL_SIZE, pos + CENTRAL_SIZE + n)));
+    const name = normalize(decodeName(bytes.subarray(pos + CENTRAL_SIZE, pos + CENTRAL_SIZE + n)));
     checkRange(bytes, localOffset + 26, 4, `本地文件头 ${name}`);
     const dataStart = localOffset + 30 + dv.getUint16(localOffset + 26, true) + dv.getUint16(localOffset + 28, true);
     entries.set(name, { method, compSize, dataStart });

@@ -6,6 +6,7 @@ import { loadFonts } from './fonts.js';
 import { parseOutline } from './outline.js';
 import { addResources, emptyResources, readTemplates } from './resources.js';
 import { readPageAreas } from './areas.js';
+import { parseDocumentRoot } from './page-list.js';
 import { attr, collect, deepText, dirOf, first, parseBox, parseXml, resolvePath } from './xml.js';
 
 const DEFAULT_ROOT = 'Doc_0/Document.xml';
@@ -47,14 +48,13 @@ function addFonts(res, fonts) {
   }
 }
 
-function readPages(root, rootDir) {
+function readPages(refs, rootDir) {
   const pages = [];
   const pageIndex = new Map();
-  for (const p of collect(first(root, 'Pages'), 'Page')) {
-    const loc = attr(p, 'BaseLoc');
+  for (const { id, loc } of refs) {
     if (!loc) continue;
-    pageIndex.set(attr(p, 'ID'), pages.length);
-    pages.push({ id: attr(p, 'ID'), path: resolvePath(rootDir, loc) });
+    pageIndex.set(id, pages.length);
+    pages.push({ id, path: resolvePath(rootDir, loc) });
   }
   return { pages, pageIndex };
 }
@@ -74,7 +74,7 @@ export async function readOfd(buffer) {
   const rootPath = resolvePath('', deepText(first(body, 'DocRoot')) || DEFAULT_ROOT);
   const rootText = await zip.text(rootPath);
   if (!rootText) throw new Error(`缺少文档根对象：${rootPath}`);
-  const root = parseXml(rootText).documentElement;
+  const { root, refs } = parseDocumentRoot(rootText);
   const rootDir = dirOf(rootPath);
   const common = first(root, 'CommonData');
   const size = pageSizeOf(deepText(first(first(common, 'PageArea'), 'PhysicalBox')));
@@ -93,7 +93,7 @@ export async function readOfd(buffer) {
     if (res) { addMedia(res, images); addResources(res, resources); }
   }
 
-  const { pages, pageIndex } = readPages(root, rootDir);
+  const { pages, pageIndex } = readPages(refs, rootDir);
   if (pages.length === 0) throw new Error('文档中没有页面');
 
   return {

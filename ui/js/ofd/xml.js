@@ -92,9 +92,15 @@ export function dirOf(path) {
   return i < 0 ? '' : String(path).slice(0, i);
 }
 
+// A relative path with nothing to resolve: no backslash, no "." or ".." segment, no
+// empty segment, no white space at its ends.
+const PLAIN_PATH = /^(?![\s/])(?!.*(?:\\|\/\/|(?:^|\/)\.\.?(?:\/|$)))(?:.*\S)?$/;
+const isPlain = (path) => typeof path === 'string' && PLAIN_PATH.test(path) && !path.endsWith('/');
+
 /** A package path from a base directory and a relative path. */
 export function resolvePath(base, rel) {
   if (rel === undefined || rel === null || rel === '') return '';
+  if (isPlain(rel) && (!base || isPlain(base))) return base ? `${base}/${rel}` : rel;
   const r = String(rel).replace(/\\/g, '/').trim();
   if (r.startsWith('/')) return r.slice(1);
   const kept = [];

@@ -1,0 +1,92 @@
+// Reading Document.xml with its page list. The list is most of the file in a long
+// document (1,000 pages make 58 KB of <ofd:Page/> elements), and building a DOM for it
+// costs several times more than reading it as text. So the plain form of the list (Page
+// elements with quoted attributes and white space between) is read by a scanner and cut
+// out before the rest is parsed; any other form is left whole to the XML parser.
+
+import { first, parseXml } from './xml.js';
+
+// Put on the emptied Pages element, so that the parsed tree shows whether the cut was
+// the document's real page list (and not text inside a comment, say).
+const MARK = 'lumvo-page-list';
+
+const NAME = '[A-Za-z_][\\w.-]*';
+const ATTR = `\\s+${NAME}\\s*=\\s*(?:"[^"<&\\t\\n\\r]*"|'[^'<&\\t\\n\\r]*')`;
+const PAGES_START = new RegExp(`<(?:(${NAME}):)?Pages((?:${ATTR})*)\\s*(/?)>`);
+const ATTR_EACH = new RegExp(`\\s+(${NAME})\\s*=\\s*(?:"([^"]*)"|'([^']*)')`, 'g');
+
+const escapeRe = (s) => s.replace(/[.\\-]/g, '\\$&');
+
+function readAttrs(text) {
+  const attrs = new Map();
+  for (const m of text.matchAll(ATTR_EACH)) {
+    if (attrs.has(m[1])) return undefined; // not well-formed: the parser says so
+    attrs.set(m[1], m[2] ?? m[3]);
+  }
+  return attrs;
+}
+
+/** The page references of a list's inner text, or undefined when it is not the plain form. */
+function scanPages(inner, prefix) {
+  const p = prefix ? `${escapeRe(prefix)}:` : '';
+  const page = new RegExp(`\\s*<${p}Page((?:${ATTR})*)\\s*(?:/>|>\\s*</${p}Page\\s*>)`, 'y');
+  const refs = [];
+  page.lastIndex = 0;
+  while (page.lastIndex < inner.length) {
+    const at = page.lastIndex;
+    const m = page.exec(inner);
+    if (!m) return /^\s*$/.test(inner.slice(at)) ? refs : undefined;
+    const attrs = readAttrs(m[1]);
+    if (!attrs) return undefined;
+    refs.push({ id: attrs.get('ID'), loc: attrs.get('BaseLoc') });
+  }
+  return refs;
+}
+
+/** { text, refs }: the text with the first plain page list emptied and marked, or undefined. */
+export function splitPageList(text) {
+  const start = PAGES_START.exec(text);
+  if (!start || start[3] === '/') return undefined;
+  const prefix = start[1] || '';
+  const innerStart = start.index + start[0].length;
+  const end = new RegExp(`</${prefix ? `${escapeRe(prefix)}:` : ''}Pages\\s*>`, 'g');
+  end.lastIndex = innerStart;
+  const close = end.exec(text);
+  if (!close) return undefined;
+  const refs = scanPages(text.slice(innerStart, close.index), prefix);
+  if (!refs) return undefined;
+  const openTag = `${start[0].slice(0, -1)} ${MARK}="">`;
+  return { text: text.slice(0, start.index) + openTag + text.slice(close.index), refs };
+}
+
+function refsFromTree(root) {
+  const list = first(root, 'Pages');
+  if (!list) return [];
+  return Array.from(list.getElementsByTagNameNS('*', 'Page'), (p) => ({
+    id: p.hasAttribute('ID') ? p.getAttribute('ID') : undefined,
+    loc: p.hasAttribute('BaseLoc') ? p.getAttribute('BaseLoc') : undefined,
+  }));
+}
+
+/**
+ * Parses Document.xml: { root, refs } with the root element and the page references
+ * ({ id, loc }, as written, in order) of its page list. Fails like parseXml on the text.
+ */
+export function parseDocumentRoot(text) {
+  const split = splitPageList(text);
+  if (split) {
+    let root;
+    try {
+      root = parseXml(split.text).documentElement;
+    } catch {
+      root = undefined; // reported below, against the text as it was
+    }
+    const list = root && first(root, 'Pages');
+    if (list?.hasAttribute(MARK)) {
+      list.removeAttribute(MARK);
+      return { root, refs: split.refs };
+    }
+  }
+  const root = parseXml(text).documentElement;
+  return { root, refs: refsFromTree(root) };
+}

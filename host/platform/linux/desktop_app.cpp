@@ -10,10 +10,12 @@
 #include <functional>
 #include <iostream>
 #include <memory>
+#include <thread>
 
 #include "commands.h"
 #include "data_folder.h"
 #include "gtk_dialogs.h"
+#include "graphics_warmup.h"
 #include "gtk_window.h"
 #include "page_view.h"
 #include "single_instance.h"
@@ -130,6 +132,8 @@ int run_desktop_app(const std::vector<std::string>& argv, AssetTable assets, Dia
   SystemEnvironment env;
   SingleInstance instance(socket_path_for(env));
   if (instance.start(argv, current_dir()) == SingleInstance::Role::HandedOver) return 0;
+  // Joined on the way out, so an early return never ends the process under the driver's feet.
+  std::jthread graphics_warmup(warm_up_graphics_driver);
 
   int gtk_argc = 1;
   char* gtk_argv0 = const_cast<char*>(argv.empty() ? "lumvo" : argv[0].c_str());

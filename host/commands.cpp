@@ -1,6 +1,7 @@
 // The host's command set (see commands.h).
 #include "commands.h"
 
+#include <filesystem>
 #include <map>
 #include <memory>
 
@@ -122,31 +123,48 @@ void Commands::pick_doc(CommandReply reply) {
   });
 }
 
+namespace {
+
+// Decodes and writes on a worker thread; replies with the path, or why it failed.
+void write_saved(TaskRunner& tasks, std::shared_ptr<std::string> data, const std::string& path, CommandReply reply) {
+  auto outcome = std::make_shared<CommandOutcome>();
+  tasks.run_blocking(
+      [data, path, outcome] {
+        try {
+          const std::string bytes = decode_base64_tolerant(*data);
+          data->clear();
+          data->shrink_to_fit();
+          if (auto err = write_file_atomic(path, bytes))
+            *outcome = CommandOutcome::failure("写入文件失败：" + *err);
+          else
+            *outcome = CommandOutcome::of(path);
+        } catch (const std::exception& e) {
+          *outcome = CommandOutcome::failure(std::string("对话框任务失败：") + e.what());
+        }
+      },
+      [outcome, reply] { reply(std::move(*outcome)); });
+}
+
+}  // namespace
+
 void Commands::save_doc(json& args, CommandReply reply) {
   auto exts = args["exts"].get<std::vector<std::string>>();
   SaveDialogOptions options{"保存文件", args["defaultName"].get<std::string>(), {}};
   if (!exts.empty()) options.filters.push_back({args["filterName"].get<std::string>(), exts});
   auto data = std::make_shared<std::string>(std::move(args["data"].get_ref<std::string&>()));
   TaskRunner& tasks = ctx_.tasks;
-  ctx_.dialogs.choose_save(options, [&tasks, data, exts, reply = std::move(reply)](std::optional<std::string> chosen) {
+  Dialogs& dialogs = ctx_.dialogs;
+  dialogs.choose_save(options, [&tasks, &dialogs, data, exts, reply = std::move(reply)](std::optional<std::string> chosen) {
     if (!chosen) return reply(CommandOutcome::of(nullptr));
     const std::string path = with_default_extension(*chosen, exts);
-    auto outcome = std::make_shared<CommandOutcome>();
-    tasks.run_blocking(
-        [data, path, outcome] {
-          try {
-            const std::string bytes = decode_base64_tolerant(*data);
-            data->clear();
-            data->shrink_to_fit();
-            if (auto err = write_file_atomic(path, bytes))
-              *outcome = CommandOutcome::failure("写入文件失败：" + *err);
-            else
-              *outcome = CommandOutcome::of(path);
-          } catch (const std::exception& e) {
-            *outcome = CommandOutcome::failure(std::string("对话框任务失败：") + e.what());
-          }
-        },
-        [outcome, reply] { reply(std::move(*outcome)); });
+    // The dialog asked about replacing the name as typed; the extension added here can
+    // name another file that exists, and that one is asked about now.
+    std::error_code ec;
+    if (path == *chosen || !std::filesystem::exists(path, ec)) return write_saved(tasks, data, path, reply);
+    dialogs.confirm_replace(path, [&tasks, data, path, reply](bool replace) {
+      if (!replace) return reply(CommandOutcome::of(nullptr));
+      write_saved(tasks, data, path, reply);
+    });
   });
 }
 

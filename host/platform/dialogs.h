@@ -25,12 +25,15 @@ struct SaveDialogOptions {
 };
 
 using DialogDone = std::function<void(std::optional<std::string> path)>;
+using ConfirmDone = std::function<void(bool yes)>;
 
 class Dialogs {
  public:
   virtual ~Dialogs() = default;
   virtual void choose_open(const OpenDialogOptions& options, DialogDone done) = 0;
   virtual void choose_save(const SaveDialogOptions& options, DialogDone done) = 0;
+  // Whether the existing file at `path` may be replaced.
+  virtual void confirm_replace(const std::string& path, ConfirmDone done) = 0;
 };
 
 }  // namespace lumvo

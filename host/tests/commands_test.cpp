@@ -159,6 +159,18 @@ TEST_F(CommandsTest, SaveDocWritesTheDecodedBytesToTheChosenPath) {
 
   EXPECT_EQ(save("AAEC", {"png"}, "page").value, (user.root / "page.png").string()) << "typed without extension";
   EXPECT_TRUE(fs::exists(user.root / "page.png"));
+  EXPECT_FALSE(dialogs.last_confirm) << "a new file needs no question";
+  write_text(user.root / "page.png", "old");
+  dialogs.replace = false;
+  EXPECT_EQ(save("AAEC", {"png"}, "page").value, nullptr) << "the file that the extension names exists: kept";
+  EXPECT_EQ(dialogs.last_confirm, (user.root / "page.png").string());
+  EXPECT_EQ(read_text(user.root / "page.png"), "old");
+  dialogs.replace = true;
+  EXPECT_EQ(save("AAEC", {"png"}, "page").value, (user.root / "page.png").string());
+  EXPECT_EQ(read_text(user.root / "page.png"), std::string("\x00\x01\x02", 3));
+  dialogs.last_confirm.reset();
+  save("AAEC", {"png"}, "page.png");
+  EXPECT_FALSE(dialogs.last_confirm) << "a name typed whole was asked about by the dialog itself";
   EXPECT_EQ(save("AAEC", {"png"}, "page.v2.PNG").value, (user.root / "page.v2.PNG").string());
   save("AAEC", {}, "plain");
   EXPECT_TRUE(fs::exists(user.root / "plain"));

@@ -141,6 +141,13 @@ class FakeDialogs : public Dialogs {
     last_save = options;
     done(answer);
   }
+  void confirm_replace(const std::string& path, ConfirmDone done) override {
+    last_confirm = path;
+    done(replace);
+  }
+
+  bool replace = true;
+  std::optional<std::string> last_confirm;
 };
 
 // Runs the work at once on the calling thread.

@@ -67,4 +67,22 @@ void GtkDialogs::choose_save(const SaveDialogOptions& options, DialogDone done) 
   run(dialog, std::move(done));
 }
 
+void GtkDialogs::confirm_replace(const std::string& path, ConfirmDone done) {
+  gchar* name = g_path_get_basename(path.c_str());
+  GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE,
+                                             "“%s”已存在。要替换它吗？", name);
+  g_free(name);
+  gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "替换会覆盖它原有的内容。");
+  gtk_dialog_add_buttons(GTK_DIALOG(dialog), "取消", GTK_RESPONSE_CANCEL, "替换", GTK_RESPONSE_ACCEPT, nullptr);
+  gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
+  auto* callback = new ConfirmDone(std::move(done));
+  g_signal_connect(dialog, "response", G_CALLBACK(+[](GtkDialog* d, gint response, gpointer data) {
+                     std::unique_ptr<ConfirmDone> cb(static_cast<ConfirmDone*>(data));
+                     gtk_widget_destroy(GTK_WIDGET(d));
+                     (*cb)(response == GTK_RESPONSE_ACCEPT);
+                   }),
+                   callback);
+  gtk_widget_show(dialog);
+}
+
 }  // namespace lumvo

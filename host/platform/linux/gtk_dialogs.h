@@ -11,6 +11,7 @@ class GtkDialogs : public Dialogs {
  public:
   void choose_open(const OpenDialogOptions& options, DialogDone done) override;
   void choose_save(const SaveDialogOptions& options, DialogDone done) override;
+  void confirm_replace(const std::string& path, ConfirmDone done) override;
 };
 
 // "*.[oO][fF][dD]": GTK 3 patterns are case-sensitive, the extensions are not.

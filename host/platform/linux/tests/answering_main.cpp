@@ -21,6 +21,7 @@ class AnsweringDialogs : public lumvo::Dialogs {
     const char* dir = std::getenv("LUMVO_BENCH_SAVE_DIR");
     done(dir ? std::optional<std::string>(std::string(dir) + "/" + options.default_name) : std::nullopt);
   }
+  void confirm_replace(const std::string&, lumvo::ConfirmDone done) override { done(true); }
 };
 
 }  // namespace

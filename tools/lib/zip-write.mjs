@@ -2,22 +2,9 @@
 // documents. Entries are stored (method 0) or DEFLATE-compressed (method 8).
 // This is a tool for making inputs; the page's own reader and writer live under ui/js.
 import { deflateRawSync } from 'node:zlib';
+import { crc32 } from '../../ui/js/exporter/crc32.js';
 
-const CRC_TABLE = (() => {
-  const t = new Uint32Array(256);
-  for (let k = 0; k < 256; k++) {
-    let c = k;
-    for (let i = 0; i < 8; i++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
-    t[k] = c >>> 0;
-  }
-  return t;
-})();
-
-export function crc32(bytes) {
-  let c = 0xffffffff;
-  for (const b of bytes) c = CRC_TABLE[(c ^ b) & 0xff] ^ (c >>> 8);
-  return (c ^ 0xffffffff) >>> 0;
-}
+export { crc32 };
 
 const toBytes = (v) => (typeof v === 'string' ? Buffer.from(v, 'utf8') : Buffer.from(v));
 

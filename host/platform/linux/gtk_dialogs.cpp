@@ -75,6 +75,7 @@ void GtkDialogs::confirm_replace(const std::string& path, ConfirmDone done) {
   gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "替换会覆盖它原有的内容。");
   gtk_dialog_add_buttons(GTK_DIALOG(dialog), "取消", GTK_RESPONSE_CANCEL, "替换", GTK_RESPONSE_ACCEPT, nullptr);
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
+  gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER);
   auto* callback = new ConfirmDone(std::move(done));
   g_signal_connect(dialog, "response", G_CALLBACK(+[](GtkDialog* d, gint response, gpointer data) {
                      std::unique_ptr<ConfirmDone> cb(static_cast<ConfirmDone*>(data));

@@ -74,13 +74,12 @@ GtkWindow* create_main_window() {
 // minimised, for instance).
 class DeferredStart {
  public:
-  DeferredStart(GtkWidget* window, std::function<void()> start) : start_(std::move(start)) {
+  DeferredStart(GtkWidget* window, std::function<void()> start) : start_(std::move(start)), window_(window) {
     draw_handler_ = g_signal_connect_after(window, "draw", G_CALLBACK(+[](GtkWidget*, cairo_t*, gpointer self) -> gboolean {
                                              static_cast<DeferredStart*>(self)->soon();
                                              return FALSE;
                                            }),
                                            this);
-    window_ = window;
     fallback_ = g_timeout_add(kFallbackMs, [](gpointer self) -> gboolean {
       auto* me = static_cast<DeferredStart*>(self);
       me->fallback_ = 0;

@@ -42,4 +42,6 @@ test('any other form is left whole to the XML parser', () => {
     ['an unclosed list', '<ofd:Pages><ofd:Page ID="1" BaseLoc="a.xml"/>'],
   ];
   for (const [what, pages] of cases) assert.equal(splitPageList(doc(pages, '')), undefined, what);
+  const declared = `<!DOCTYPE ofd:Document [<!ATTLIST ofd:Page BaseLoc CDATA "a.xml">]>${doc('<ofd:Pages><ofd:Page ID="1"/></ofd:Pages>')}`;
+  assert.equal(splitPageList(declared), undefined, 'a document type, whose declarations could add attributes');
 });

@@ -45,6 +45,7 @@ function scanPages(inner, prefix) {
 
 /** { text, refs }: the text with the first plain page list emptied and marked, or undefined. */
 export function splitPageList(text) {
+  if (text.includes('<!DOCTYPE')) return undefined; // its declarations could add attributes
   const start = PAGES_START.exec(text);
   if (!start || start[3] === '/') return undefined;
   const prefix = start[1] || '';

@@ -131,13 +131,15 @@ int run_desktop_app(const std::vector<std::string>& argv, AssetTable assets, Dia
   SystemEnvironment env;
   SingleInstance instance(socket_path_for(env));
   if (instance.start(argv, current_dir()) == SingleInstance::Role::HandedOver) return 0;
-  // Joined on the way out, so an early return never ends the process under the driver's feet.
-  std::jthread graphics_warmup(warm_up_graphics_driver);
 
   int gtk_argc = 1;
   char* gtk_argv0 = const_cast<char*>(argv.empty() ? "lumvo" : argv[0].c_str());
   char** gtk_argv = &gtk_argv0;
   if (!gtk_init_check(&gtk_argc, &gtk_argv)) return fail_start("无法连接到图形显示");
+  // Started once GTK has done its own driver set-up, and joined before the web view does
+  // its: the driver is never set up from two threads at once. Joined on the way out too,
+  // so an early return never ends the process under the driver's feet.
+  std::jthread graphics_warmup(warm_up_graphics_driver);
   if (!find_asset(assets, "/index.html")) return fail_start("页面文件缺失 (index.html)");
 
   SystemClock clock;
@@ -160,6 +162,7 @@ int run_desktop_app(const std::vector<std::string>& argv, AssetTable assets, Dia
   std::unique_ptr<PageView> page;
   DeferredStart page_start(GTK_WIDGET(gtk_window), [&] {
     if (window.destroyed()) return;
+    if (graphics_warmup.joinable()) graphics_warmup.join();
     const PageView::Trace page_trace = [](const std::string& what) { trace(what.c_str()); };
     page = std::make_unique<PageView>(assets, commands, window, tracing() ? page_trace : PageView::Trace());
   });

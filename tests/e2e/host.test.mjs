@@ -25,7 +25,7 @@ describe('desktop host', { skip }, () => {
 
     const app = startApp(box, [first]);
     try {
-      await findWindow(box);
+      await findWindow(box, undefined, app);
       const geometry = await waitFor(() => box.readJson(box.windowFile), 'window.json');
       assert.equal(geometry.w, 1240);
       assert.equal(geometry.h, 840);
@@ -53,7 +53,7 @@ describe('desktop host', { skip }, () => {
     const box = sandbox();
     const app = startApp(box);
     try {
-      const id = await findWindow(box);
+      const id = await findWindow(box, undefined, app);
       assert.ok(moveWindow(box, id, 150, 120));
       assert.ok(resizeWindow(box, id, 1000, 700));
       await waitFor(() => {
@@ -68,7 +68,7 @@ describe('desktop host', { skip }, () => {
 
     const again = startApp(box);
     try {
-      const id = await findWindow(box);
+      const id = await findWindow(box, undefined, again);
       const g = await waitFor(() => {
         const now = windowGeometry(box, id);
         return now.w === 1000 ? now : null;
@@ -82,12 +82,12 @@ describe('desktop host', { skip }, () => {
   test('a stale socket from an instance that died does not block the next start', async () => {
     const box = sandbox();
     const crashed = startApp(box);
-    await findWindow(box);
+    await findWindow(box, undefined, crashed);
     crashed.proc.kill('SIGKILL');
     await crashed.exited;
     const app = startApp(box, [sample]);
     try {
-      await findWindow(box);
+      await findWindow(box, undefined, app);
       await waitFor(() => recentOf(box).includes(sample), 'the document of the new start', 30000);
     } finally {
       await closeApp(app);

@@ -109,7 +109,7 @@ describe('the viewer shell in the real program', { skip }, () => {
 
   async function launch(box, args = []) {
     const app = startApp(box, args);
-    const id = await findWindow(box);
+    const id = await findWindow(box, undefined, app);
     const layout = await measureLayout(windowGeometry(box, id));
     return { app, id, layout, hands: handsOn(box, id) };
   }
@@ -201,7 +201,7 @@ describe('the viewer shell in the real program', { skip }, () => {
 
     app = startApp(box);
     try {
-      const id = await findWindow(box, 20000);
+      const id = await findWindow(box, 20000, app);
       hands = handsOn(box, id);
       const first = hands.look(); // as early as the window can be read
       assert.ok(first, 'the window could be read');

@@ -78,7 +78,7 @@ describe('a user session in the real program', { skip }, () => {
 
   test('started with an OFD, its first and (after End) last page, all its pages and the whole document are exported through the save dialog', async () => {
     app = startApp(box, [ofdPath]);
-    win = await findWindow(box);
+    win = await findWindow(box, undefined, app);
     await waitFor(() => recentOf(box)[0] === ofdPath, 'the OFD in the recent list', 60000);
     await waitPageShown('the OFD page drawn');
 
@@ -170,7 +170,7 @@ describe('a user session in the real program', { skip }, () => {
     await closeApp(app);
 
     app = startApp(box, []);
-    win = await findWindow(box);
+    win = await findWindow(box, undefined, app);
     await sleep(2000);
     assert.deepEqual(windowGeometry(box, win), left, 'the window where and as large as it was');
     const s = box.readJson(box.stateFile);

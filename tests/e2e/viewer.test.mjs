@@ -76,7 +76,7 @@ describe('the viewer in the real program', { skip }, () => {
     copyFileSync(join(corpus('ofd'), docName), path);
     const app = startApp(box, [path]);
     try {
-      const id = await findWindow(box);
+      const id = await findWindow(box, undefined, app);
       await waitFor(() => recentOf(box).includes(path), `${path} in the recent list`, 30000);
       assert.equal(recentOf(box)[0], path);
       const shot = join(box.dirs.tmp, 'window.ppm');

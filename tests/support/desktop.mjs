@@ -33,9 +33,14 @@ export async function waitFor(probe, what, timeoutMs = 20000, everyMs = 100) {
   }
 }
 
-/** A virtual display of its own: { display, stop() }. */
+/**
+ * A virtual display of its own: { display, stop() }. It never resets: by default an X
+ * server starts over whenever its last client leaves (an xdotool probe, a closed program),
+ * and a program connecting in that moment is refused.
+ */
 export async function startDisplay({ width = 1920, height = 1080 } = {}) {
-  const proc = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', `${width}x${height}x24`, '-nolisten', 'tcp'], {
+  const args = ['-displayfd', '3', '-screen', '0', `${width}x${height}x24`, '-nolisten', 'tcp', '-noreset'];
+  const proc = spawn('Xvfb', args, {
     stdio: ['ignore', 'ignore', 'ignore', 'pipe'],
   });
   let out = '';
@@ -157,12 +162,22 @@ function xdotool(sandbox, args) {
   return r.status === 0 ? r.stdout.trim() : null;
 }
 
-/** The X window id of the program's visible main window, once it is mapped. */
-export function findWindow(sandbox, timeoutMs = 20000) {
-  return waitFor(() => {
-    const ids = xdotool(sandbox, ['search', '--onlyvisible', '--name', `^${WINDOW_TITLE}$`]);
-    return ids ? ids.split('\n')[0] : null;
-  }, 'the main window', timeoutMs);
+/**
+ * The X window id of the program's visible main window, once it is mapped. With the
+ * program's `app` (from startApp), a time-out says whether it still runs and what it printed.
+ */
+export async function findWindow(sandbox, timeoutMs = 20000, app = undefined) {
+  try {
+    return await waitFor(() => {
+      const ids = xdotool(sandbox, ['search', '--onlyvisible', '--name', `^${WINDOW_TITLE}$`]);
+      return ids ? ids.split('\n')[0] : null;
+    }, 'the main window', timeoutMs);
+  } catch (err) {
+    if (!app) throw err;
+    const state = app.running() ? 'still running' : `ended (${app.proc.exitCode ?? app.proc.signalCode})`;
+    const printed = app.output().stderr.slice(-1500) || '(nothing on standard error)';
+    throw new Error(`${err.message}; the program ${state}; it printed:\n${printed}`);
+  }
 }
 
 /** { x, y, w, h } of a window, from xdotool. */

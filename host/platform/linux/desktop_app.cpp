@@ -161,7 +161,6 @@ int run_desktop_app(const std::vector<std::string>& argv, AssetTable assets, Dia
 
   std::unique_ptr<PageView> page;
   DeferredStart page_start(GTK_WIDGET(gtk_window), [&] {
-    if (window.destroyed()) return;
     if (graphics_warmup.joinable()) graphics_warmup.join();
     const PageView::Trace page_trace = [](const std::string& what) { trace(what.c_str()); };
     page = std::make_unique<PageView>(assets, commands, window, tracing() ? page_trace : PageView::Trace());

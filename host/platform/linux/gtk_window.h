@@ -34,7 +34,6 @@ class GtkMainWindow : public Window {
 
   // After this, every query fails and every action is refused.
   void mark_destroyed() { destroyed_ = true; }
-  bool destroyed() const { return destroyed_; }
   GtkWindow* gtk() const { return window_; }
 
  private:

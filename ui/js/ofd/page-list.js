@@ -4,7 +4,7 @@
 // elements with quoted attributes and white space between) is read by a scanner and cut
 // out before the rest is parsed; any other form is left whole to the XML parser.
 
-import { first, parseXml } from './xml.js';
+import { attr, collect, first, parseXml } from './xml.js';
 
 // Put on the emptied Pages element, so that the parsed tree shows whether the cut was
 // the document's real page list (and not text inside a comment, say).
@@ -15,7 +15,8 @@ const ATTR = `\\s+${NAME}\\s*=\\s*(?:"[^"<&\\t\\n\\r]*"|'[^'<&\\t\\n\\r]*')`;
 const PAGES_START = new RegExp(`<(?:(${NAME}):)?Pages((?:${ATTR})*)\\s*(/?)>`);
 const ATTR_EACH = new RegExp(`\\s+(${NAME})\\s*=\\s*(?:"([^"]*)"|'([^']*)')`, 'g');
 
-const escapeRe = (s) => s.replace(/[.\\-]/g, '\\$&');
+// "ofd:" for the prefix "ofd", escaped for a pattern; nothing for no prefix.
+const prefixPattern = (prefix) => (prefix ? `${prefix.replace(/[.\\-]/g, '\\$&')}:` : '');
 
 function readAttrs(text) {
   const attrs = new Map();
@@ -28,10 +29,9 @@ function readAttrs(text) {
 
 /** The page references of a list's inner text, or undefined when it is not the plain form. */
 function scanPages(inner, prefix) {
-  const p = prefix ? `${escapeRe(prefix)}:` : '';
+  const p = prefixPattern(prefix);
   const page = new RegExp(`\\s*<${p}Page((?:${ATTR})*)\\s*(?:/>|>\\s*</${p}Page\\s*>)`, 'y');
   const refs = [];
-  page.lastIndex = 0;
   while (page.lastIndex < inner.length) {
     const at = page.lastIndex;
     const m = page.exec(inner);
@@ -50,7 +50,7 @@ export function splitPageList(text) {
   if (!start || start[3] === '/') return undefined;
   const prefix = start[1] || '';
   const innerStart = start.index + start[0].length;
-  const end = new RegExp(`</${prefix ? `${escapeRe(prefix)}:` : ''}Pages\\s*>`, 'g');
+  const end = new RegExp(`</${prefixPattern(prefix)}Pages\\s*>`, 'g');
   end.lastIndex = innerStart;
   const close = end.exec(text);
   if (!close) return undefined;
@@ -61,12 +61,7 @@ export function splitPageList(text) {
 }
 
 function refsFromTree(root) {
-  const list = first(root, 'Pages');
-  if (!list) return [];
-  return Array.from(list.getElementsByTagNameNS('*', 'Page'), (p) => ({
-    id: p.hasAttribute('ID') ? p.getAttribute('ID') : undefined,
-    loc: p.hasAttribute('BaseLoc') ? p.getAttribute('BaseLoc') : undefined,
-  }));
+  return collect(first(root, 'Pages'), 'Page').map((p) => ({ id: attr(p, 'ID'), loc: attr(p, 'BaseLoc') }));
 }
 
 /**

@@ -2,7 +2,7 @@
 // several Clips intersect. Areas live in the object's boundary space (with the object's
 // CTM too when TransFlag is true), further moved by their own CTM.
 
-import { abbrToPathD } from './path.js';
+import { abbrToPathD, fillRule } from './path.js';
 import { attr, children, deepText, first, nums } from './xml.js';
 import { plain, svgEl } from './svg.js';
 
@@ -18,7 +18,7 @@ async function areaShapes(area, prefix, rc, buildText) {
     const transform = `${areaTransform} ${own}`.trim();
     if (c.localName === 'Path') {
       const d = abbrToPathD(deepText(first(c, 'AbbreviatedData')));
-      if (d) shapes.push(svgEl('path', { d, transform, 'clip-rule': 'nonzero' }));
+      if (d) shapes.push(svgEl('path', { d, transform, 'clip-rule': fillRule(attr(c, 'Rule')) }));
     } else if (c.localName === 'Text') {
       const g = buildText(c, rc, '');
       for (const t of [...(g?.children ?? [])]) { t.setAttribute('transform', transform); shapes.push(t); }

@@ -46,8 +46,14 @@ async function objectNode(el, rc, inherited) {
   }
 }
 
+/** Whether the object says Visible="false": it is then not drawn at all. */
+export function hidden(el) {
+  return String(attr(el, 'Visible') ?? '').trim().toLowerCase() === 'false';
+}
+
 /** One object's node, or undefined; a failure is logged and skips only this object. */
 export async function buildObject(el, rc, inherited = {}) {
+  if (hidden(el)) return undefined;
   try {
     const node = objectAlpha(await objectNode(el, rc, inherited), el);
     return await applyClips(node, el, rc, baseTransform(el), buildText);

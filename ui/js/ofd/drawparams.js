@@ -25,7 +25,7 @@ export function drawParamOf(doc, id, seen = new Set()) {
   const cache = doc.drawParamCache || (doc.drawParamCache = new Map());
   if (cache.has(id)) return cache.get(id);
   const el = doc.resources?.drawParams.get(id);
-  if (!el) throw new Error(`绘制参数不存在：${id}`);
+  if (!el) throw Object.assign(new Error(`绘制参数不存在：${id}`), { missingDrawParam: true });
   if (seen.has(id)) throw new Error(`绘制参数循环引用：${id}`);
   seen.add(id);
   const relative = attr(el, 'Relative');
@@ -50,7 +50,16 @@ export function inheritDrawParam(el, rc, inherited) {
     for (const k of FIELDS) if (params[k] !== undefined) out[k] = params[k];
     return out;
   } catch (err) {
-    console.error('对象渲染失败', 'DrawParam', String(err?.message ?? err));
+    if (err?.missingDrawParam) noteMissing(rc.doc, err.message);
+    else console.error('对象渲染失败', 'DrawParam', String(err?.message ?? err));
     return under;
   }
+}
+
+// A reference to a DrawParam that is not there loses nothing (the defaults apply), and
+// ordinary invoices carry one on every page: a debug note, once per Document.
+function noteMissing(doc, message) {
+  if (doc.missingDrawParamNoted) return;
+  doc.missingDrawParamNoted = true;
+  console.debug('DrawParam', message);
 }

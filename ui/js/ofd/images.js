@@ -1,5 +1,8 @@
 // Image resources of a Document as object URLs: created once per resource ID, shared by
-// every render of every page, revoked when the Document is released.
+// every render of every page, revoked when the Document is released. JBIG2 images, which
+// the web view cannot show, are converted to PNG first.
+
+import { isJbig2, jbig2ToPng } from './jbig2.js';
 
 const MIME = {
   jpg: 'image/jpeg', jpeg: 'image/jpeg', png: 'image/png', gif: 'image/gif', bmp: 'image/bmp',
@@ -23,9 +26,23 @@ export async function imageURL(doc, resourceId) {
   if (bytes === undefined) return undefined;
   const raced = doc.imageURLCache.get(resourceId);
   if (raced) return raced;
-  const url = URL.createObjectURL(new Blob([bytes], { type: mimeOf(file) }));
+  const blob = await imageBlob(doc, resourceId, file, bytes);
+  if (!blob) return undefined;
+  const again = doc.imageURLCache.get(resourceId);
+  if (again) return again;
+  const url = URL.createObjectURL(blob);
   doc.imageURLCache.set(resourceId, url);
   return url;
+}
+
+async function imageBlob(doc, resourceId, file, bytes) {
+  if (!isJbig2(bytes, doc.resources?.mediaFormats?.get(resourceId), file)) return new Blob([bytes], { type: mimeOf(file) });
+  try {
+    return await jbig2ToPng(bytes);
+  } catch (err) {
+    console.error('对象渲染失败', 'ImageObject', `JBIG2 ${file}`, String(err?.message ?? err));
+    return undefined;
+  }
 }
 
 /** Revokes every object URL of the Document's images. */

@@ -1,6 +1,6 @@
 // Path and image objects, and the placement shared by every page object.
 
-import { abbrToPathD } from './path.js';
+import { abbrToPathD, fillRule } from './path.js';
 import { colorOf } from './colors.js';
 import { imageURL } from './images.js';
 import { clippedGroup, rectClip } from './clips.js';
@@ -42,38 +42,41 @@ export function strokeStyleOf(el, inherited = {}) {
  * Fill and stroke paints of an object: its own colour elements, else the inherited ones
  * where the object paints that way (text fills unless Fill="false" and strokes only with
  * Stroke="true"; paths stroke unless Stroke="false" and fill only with Fill="true").
- * A path below a DrawParam reference that yields no stroke colour is stroked in black,
- * the default stroke colour, as producers that style lines by drawing parameters expect.
+ * An explicit Fill="false" or Stroke="false" turns that paint off whatever colours are
+ * given. A path that strokes but yields no stroke colour is stroked in black, the default
+ * stroke colour, when it sits below a DrawParam reference, says Stroke="true", or has no
+ * fill either.
  */
 export function paintsOf(el, rc, inherited = {}, kind = 'path') {
   const flag = (name) => (attr(el, name) || '').toLowerCase();
   const ownFill = first(el, 'FillColor');
   const ownStroke = first(el, 'StrokeColor');
-  const inheritFill = kind === 'text' ? flag('Fill') !== 'false' : flag('Fill') === 'true';
-  const inheritStroke = kind === 'text' ? flag('Stroke') === 'true' : flag('Stroke') !== 'false';
-  const stroke = colorOf(ownStroke || (inheritStroke ? inherited.stroke : undefined), rc);
-  const defaultStroke = kind === 'path' && !ownStroke && inherited.viaDrawParam && inheritStroke ? '#000000' : undefined;
-  return {
-    fill: colorOf(ownFill || (inheritFill ? inherited.fill : undefined), rc),
-    stroke: stroke ?? defaultStroke,
-  };
+  const fills = flag('Fill') !== 'false';
+  const strokes = flag('Stroke') !== 'false';
+  const inheritFill = kind === 'text' ? fills : flag('Fill') === 'true';
+  const inheritStroke = kind === 'text' ? flag('Stroke') === 'true' : strokes;
+  const fill = fills ? colorOf(ownFill || (inheritFill ? inherited.fill : undefined), rc) : undefined;
+  const stroke = strokes ? colorOf(ownStroke || (inheritStroke ? inherited.stroke : undefined), rc) : undefined;
+  const blackStroke = kind === 'path' && strokes && !ownStroke
+    && (inherited.viaDrawParam || flag('Stroke') === 'true' || !fill);
+  return { fill, stroke: stroke ?? (blackStroke ? '#000000' : undefined) };
 }
 
 /** A path object as a path element, or undefined when its data is empty. */
-export function buildPath(el, transform, paint = { fill: colorOf(first(el, 'FillColor')), stroke: colorOf(first(el, 'StrokeColor')) }, style = strokeStyleOf(el)) {
+export function buildPath(el, transform, paint = paintsOf(el), style = strokeStyleOf(el)) {
   const d = abbrToPathD(deepText(first(el, 'AbbreviatedData')));
   if (!d) return undefined;
   return svgEl('path', {
     d,
     transform,
     fill: paint.fill ?? 'none',
-    stroke: paint.stroke ?? (paint.fill ? 'none' : '#000000'),
+    stroke: paint.stroke ?? 'none',
     'stroke-width': style.width,
     'stroke-linecap': style.cap,
     'stroke-linejoin': style.join,
     'stroke-miterlimit': style.miter,
     'stroke-dasharray': style.dash,
-    'fill-rule': 'nonzero',
+    'fill-rule': fillRule(attr(el, 'Rule')),
   });
 }
 

@@ -29,7 +29,9 @@ export async function readResFile(zip, path) {
   const text = await zip.text(path);
   if (!text) return undefined;
   const root = parseXml(text).documentElement;
-  return { root, base: resolvePath(dirOf(path), attr(root, 'BaseLoc') || '') };
+  // Without a BaseLoc, the resources lie beside the resource file.
+  const baseLoc = attr(root, 'BaseLoc');
+  return { root, base: baseLoc ? resolvePath(dirOf(path), baseLoc) : dirOf(path) };
 }
 
 function addMedia(res, images) {

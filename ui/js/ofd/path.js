@@ -86,3 +86,8 @@ export function abbrToPathD(text) {
   }
   return out;
 }
+
+/** The SVG fill rule of an OFD Rule value: "Even-Odd" (any case, with or without the dash) or nonzero. */
+export function fillRule(rule) {
+  return /^even-?odd$/i.test(String(rule ?? '').trim()) ? 'evenodd' : 'nonzero';
+}

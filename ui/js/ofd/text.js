@@ -53,9 +53,11 @@ export function measuredAdvance(ch, size, family) {
 
 function readStyle(el, doc, paint) {
   const size = num(attr(el, 'Size'), 3.5);
+  const hscale = num(attr(el, 'HScale'), 1);
   const charDirection = num(attr(el, 'CharDirection'), 0);
   return {
     readDirection: num(attr(el, 'ReadDirection'), 0),
+    hscale: hscale > 0 ? hscale : 1,
     charRotation: [90, 180, 270].includes(charDirection) ? charDirection : 0,
     size,
     family: familyFor(doc, attr(el, 'Font')),
@@ -85,7 +87,7 @@ function codeElement(code, style) {
 }
 
 function placeVertical(text, code, chars, style) {
-  const x = num(attr(code, 'X'), 0);
+  const x = round4(num(attr(code, 'X'), 0) / style.hscale);
   const gaps = parseDelta(attr(code, 'DeltaY'), chars.length);
   let y = num(attr(code, 'Y'), 0);
   chars.forEach((ch, i) => {
@@ -120,10 +122,10 @@ function placeHorizontal(text, code, chars, raw, style) {
   const ys = [];
   chars.forEach((ch, i) => {
     const [x, y] = READ[read](x0, y0 + down, offset);
-    xs.push(round4(x));
+    xs.push(round4(x / style.hscale));
     ys.push(round4(y));
     if (i < chars.length - 1) {
-      if (!column) offset += gaps[i] ?? measuredAdvance(ch, style.size, style.family);
+      if (!column) offset += gaps[i] ?? measuredAdvance(ch, style.size, style.family) * style.hscale;
       down += dy[i] ?? 0;
     }
   });
@@ -136,11 +138,13 @@ function placeHorizontal(text, code, chars, raw, style) {
 /**
  * A text object as a group of text elements, or undefined when it has no text.
  * `paint` gives the object's fill and stroke paints; `charDirection` is read here.
+ * HScale narrows or widens the glyphs only: the group is scaled, and the positions,
+ * which come from X and the gaps, are divided by the scale so that they stay put.
  */
 export function buildText(el, rc, transform, paint = { fill: colorOf(first(el, 'FillColor')), stroke: colorOf(first(el, 'StrokeColor')) }) {
-  const scale = num(attr(el, 'HScale'), 1);
-  const g = svgEl('g', { transform: scale !== 0 && scale !== 1 ? `${transform} scale(${plain(scale)} 1)` : transform });
   const style = readStyle(el, rc.doc, paint);
+  const scale = style.hscale;
+  const g = svgEl('g', { transform: scale !== 1 ? `${transform} scale(${plain(scale)} 1)` : transform });
   const vertical = num(attr(el, 'CharDirection'), 0) === 1;
   for (const code of collect(el, 'TextCode')) {
     const raw = code.textContent;

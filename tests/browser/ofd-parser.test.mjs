@@ -80,14 +80,16 @@ test('resources: BaseLoc, public fonts and media, document media replacing publi
   const root = documentXml({ pages: [{ id: 1, baseLoc: 'Pages/Page_0/Content.xml' }], publicRes: 'Res/Pub.xml', documentRes: 'DocRes.xml' });
   const r = await parse(withRoot(root, {
     'Doc_0/Res/Pub.xml': resXml({ baseLoc: 'Files', fonts: [{ id: 3, name: '宋体', file: 'f3.ttf' }, { id: 4 }, { id: 5, name: 'A', file: '' }, { id: 3, name: '黑体', file: '../x.ttf' }], media: [{ id: 7, file: 'p.png' }, { id: 8, file: '/Doc_0/abs.jpg' }] }),
-    'Doc_0/DocRes.xml': resXml({ baseLoc: null, fonts: [{ id: 9, name: 'Doc', file: 'd.ttf' }], media: [{ id: 8, file: 'Doc_0/Res/doc.jpg' }, { id: 10, file: 'q.png' }] }),
+    'Doc_0/DocRes.xml': resXml({ baseLoc: null, fonts: [{ id: 9, name: 'Doc', file: 'd.ttf' }], media: [{ id: 8, file: 'Doc_0/Res/doc.jpg' }, { id: 10, file: 'q.png' }, { id: 11, file: 'beside.png' }] }),
+    'Doc_0/beside.png': 'png',
   }));
   assert.deepEqual(r.fonts, [
     { id: '3', name: '黑体', file: 'Doc_0/Res/x.ttf', family: 'ofd-f3', embedded: false },
     { id: '4', name: '', file: undefined, family: 'ofd-f4', embedded: false },
     { id: '5', name: 'A', file: undefined, family: 'ofd-f5', embedded: false },
   ]);
-  assert.deepEqual(r.images, { 7: 'Doc_0/Res/Files/p.png', 8: 'Doc_0/Res/doc.jpg', 10: 'q.png' });
+  // Without a BaseLoc a file that lies beside the resource file is taken from there.
+  assert.deepEqual(r.images, { 7: 'Doc_0/Res/Files/p.png', 8: 'Doc_0/Res/doc.jpg', 10: 'q.png', 11: 'Doc_0/beside.png' });
   assert.deepEqual(r.sets, [true, true, 0]);
 });
 

@@ -29,15 +29,21 @@ export async function readResFile(zip, path) {
   const text = await zip.text(path);
   if (!text) return undefined;
   const root = parseXml(text).documentElement;
-  // Without a BaseLoc, the resources lie beside the resource file.
-  const baseLoc = attr(root, 'BaseLoc');
-  return { root, base: baseLoc ? resolvePath(dirOf(path), baseLoc) : dirOf(path) };
+  const base = resolvePath(dirOf(path), attr(root, 'BaseLoc') || '');
+  // Without a BaseLoc, a file is looked for beside the resource file first, then from the root.
+  const locate = (rel) => {
+    const fromBase = resolvePath(base, rel);
+    if (base || !fromBase) return fromBase;
+    const beside = resolvePath(dirOf(path), rel);
+    return beside !== fromBase && zip.has?.(beside) ? beside : fromBase;
+  };
+  return { root, base, locate };
 }
 
 function addMedia(res, images) {
   for (const m of collect(res.root, 'MultiMedia')) {
     const file = first(m, 'MediaFile');
-    if (file) images.set(attr(m, 'ID'), resolvePath(res.base, deepText(file)));
+    if (file) images.set(attr(m, 'ID'), res.locate(deepText(file)));
   }
 }
 
@@ -45,7 +51,7 @@ function addFonts(res, fonts) {
   for (const f of collect(res.root, 'Font')) {
     const id = attr(f, 'ID');
     const fileEl = first(f, 'FontFile');
-    const file = fileEl ? resolvePath(res.base, deepText(fileEl)) : undefined;
+    const file = fileEl ? res.locate(deepText(fileEl)) : undefined;
     fonts.set(id, { id, name: attr(f, 'FontName') || '', file: file || undefined, family: `ofd-f${id}`, embedded: false });
   }
 }

@@ -1,5 +1,6 @@
 // Embedded fonts of a Document: reading, repairing and registering them with the page,
 // keeping each open Document's faces apart, and the @font-face rules for export.
+import { completeFont } from './font-complete.js';
 import { rebuildSfnt } from './sfnt.js';
 
 export { rebuildSfnt, patchCmap } from './sfnt.js';
@@ -46,7 +47,9 @@ async function loadFont(doc, font) {
     return;
   }
   if (!bytes || bytes.length === 0) return;
-  const repaired = rebuildSfnt(bytes);
+  const rebuilt = rebuildSfnt(bytes);
+  const completed = completeFont(rebuilt, font.name || font.family);
+  const repaired = completed?.bytes ?? rebuilt;
   doc.fontBytes.set(font.id, repaired);
   let face;
   try {
@@ -62,6 +65,10 @@ async function loadFont(doc, font) {
   faces.push(face);
   showOnly(doc);
   font.embedded = true;
+  if (completed) {
+    font.repaired = true;
+    font.glyphCodes = completed.glyphCodes;
+  }
 }
 
 /**

@@ -11,6 +11,8 @@ const T_OS2_LOWER = 0x6f732f32;
 const SFNT_TRUETYPE = 0x00010000;
 const SFNT_TRUE = 0x74727565;
 const CHECKSUM_MAGIC = 0xb1b0afba;
+export const SFNT_OTTO = 0x4f54544f;
+export const TRUETYPE_VERSIONS = [SFNT_TRUETYPE, SFNT_TRUE];
 
 /** A four-letter tag as a big-endian 32-bit number, the order tables are sorted in. */
 export function tagKey(tag) {
@@ -36,11 +38,10 @@ function checksum(bytes, start, length) {
 }
 
 /** The table records, or null when the font is not TrueType or does not hold together. */
-function readTables(src) {
+export function readTables(src, versions = TRUETYPE_VERSIONS) {
   if (src.length < 12) return null;
   const dv = viewOf(src);
-  const version = dv.getUint32(0);
-  if (version !== SFNT_TRUETYPE && version !== SFNT_TRUE) return null;
+  if (!versions.includes(dv.getUint32(0))) return null;
   const numTables = dv.getUint16(4);
   const dirLength = 12 + 16 * numTables;
   if (numTables === 0 || dirLength > src.length) return null;
@@ -57,7 +58,7 @@ function readTables(src) {
   return { tables, dirLength };
 }
 
-function glyphCountOf(tables) {
+export function glyphCountOf(tables) {
   const maxp = tables.find((t) => t.tag === T_MAXP);
   return maxp && maxp.data.length >= 6 ? (maxp.data[4] << 8) | maxp.data[5] : 0;
 }
@@ -69,7 +70,15 @@ function rebuild(src) {
   const glyphCount = glyphCountOf(tables);
   const cmap = tables.find((t) => t.tag === T_CMAP);
   if (glyphCount !== 0 && cmap) cmap.data = patchCmap(cmap.data, glyphCount);
+  return layOut(src.subarray(0, 12), tables, dirLength);
+}
 
+/**
+ * A font file from its 12-byte offset table and its tables ({ tag, data }): the tables
+ * sorted by tag (stable), each at a multiple of 4, every checksum and the head table's
+ * checkSumAdjustment computed.
+ */
+export function layOut(header, tables, dirLength = 12 + 16 * tables.length) {
   const sorted = tables.slice().sort((a, b) => a.tag - b.tag); // stable: equal tags keep their order
   let pos = dirLength;
   for (const t of sorted) {
@@ -77,7 +86,7 @@ function rebuild(src) {
     pos = t.offset + pad4(t.data.length);
   }
   const out = new Uint8Array(pad4(pos));
-  out.set(src.subarray(0, 12), 0);
+  out.set(header, 0);
   for (const t of sorted) out.set(t.data, t.offset);
 
   const dv = viewOf(out);
@@ -142,7 +151,7 @@ function patchFormat12(dv, sub, glyphCount) {
 
 /**
  * A copy of a cmap table whose format 4 and 12 subtables map nothing past the glyph
- * count. Patching stops at the first read outside the table; what was done stays.
+ * count and, outside the Macintosh platform, have language 0. Patching stops at the first read outside the table; what was done stays.
  */
 export function patchCmap(table, glyphCount) {
   const out = table instanceof Uint8Array ? table.slice() : new Uint8Array(table.slice(0));
@@ -157,8 +166,15 @@ export function patchCmap(table, glyphCount) {
       if (seen.has(sub) || sub + 16 > out.length) continue;
       seen.add(sub);
       const format = dv.getUint16(sub);
-      if (format === 4) patchFormat4(dv, sub, glyphCount);
-      else if (format === 12) patchFormat12(dv, sub, glyphCount);
+      // Only Macintosh subtables have a language; the sanitiser refuses one elsewhere.
+      const unicode = dv.getUint16(rec) !== 1;
+      if (format === 4) {
+        if (unicode) dv.setUint16(sub + 4, 0);
+        patchFormat4(dv, sub, glyphCount);
+      } else if (format === 12) {
+        if (unicode) dv.setUint32(sub + 8, 0);
+        patchFormat12(dv, sub, glyphCount);
+      }
     }
   } catch (err) {
     if (!(err instanceof RangeError)) throw err;

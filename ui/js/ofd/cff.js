@@ -111,8 +111,29 @@ function fdSelect(b, at, glyphCount) {
   return out;
 }
 
+/** The code of every glyph by the charset (CIDs in a CID-keyed font); glyph 0 has 0. */
+function charsetCodes(b, at, glyphCount) {
+  const codes = new Array(glyphCount).fill(0);
+  if (!(at > 2)) return codes.map((_, g) => g);
+  const format = b[at];
+  let g = 1;
+  let p = at + 1;
+  if (format === 0) {
+    for (; g < glyphCount; g++, p += 2) codes[g] = (b[p] << 8) | b[p + 1];
+  } else if (format === 1 || format === 2) {
+    while (g < glyphCount && p < b.length) {
+      const firstCode = (b[p] << 8) | b[p + 1];
+      const left = format === 1 ? b[p + 2] : (b[p + 2] << 8) | b[p + 3];
+      p += format === 1 ? 3 : 4;
+      for (let k = 0; k <= left && g < glyphCount; k++) codes[g++] = firstCode + k;
+    }
+  }
+  return codes;
+}
+
 /**
- * { glyphCount, widths, bbox, unitsPerEm } of a bare CFF program; fails when its
+ * { glyphCount, widths, bbox, unitsPerEm, cids } of a bare CFF program (cids: the CID of
+ * every glyph of a CID-keyed font, else null); fails when its
  * structure does not hold together.
  */
 export function readCff(bytes) {
@@ -134,10 +155,11 @@ export function readCff(bytes) {
     privates = readIndex(b, top.get(1236)[0]).items.map((fd) => privateWidths(b, readDict(fd)));
     select = fdSelect(b, top.get(1237)[0], glyphCount);
   }
+  const cids = top.has(1230) ? charsetCodes(b, top.get(15)?.[0], glyphCount) : null;
   const widths = charStrings.map((cs, g) => {
     const p = privates[select[g]] ?? privates[0];
     const w = charstringWidth(cs);
     return w === undefined ? p.defaultWidth : p.nominalWidth + w;
   });
-  return { glyphCount, widths: widths.map((w) => (w > 0 ? w : unitsPerEm)), bbox, unitsPerEm };
+  return { glyphCount, widths: widths.map((w) => (w > 0 ? w : unitsPerEm)), bbox, unitsPerEm, cids };
 }

@@ -21,7 +21,11 @@ async function areaShapes(area, prefix, rc, buildText) {
       if (d) shapes.push(svgEl('path', { d, transform, 'clip-rule': fillRule(attr(c, 'Rule')) }));
     } else if (c.localName === 'Text') {
       const g = buildText(c, rc, '');
-      for (const t of [...(g?.children ?? [])]) { t.setAttribute('transform', transform); shapes.push(t); }
+      for (const t of [...(g?.children ?? [])]) {
+        if (t.hasAttribute('data-text-copy')) continue; // selectable copies add nothing to a clip
+        t.setAttribute('transform', transform);
+        shapes.push(t);
+      }
     }
   }
   return shapes;

@@ -34,13 +34,13 @@ function metricsOf(unitsPerEm, bbox, widths) {
 }
 
 function wrapBareCff(bytes, family) {
-  const { glyphCount, widths, bbox, unitsPerEm } = readCff(bytes);
+  const { glyphCount, widths, bbox, unitsPerEm, cids } = readCff(bytes);
   if (glyphCount === 0) return null;
   const m = metricsOf(unitsPerEm, bbox, widths);
   const tables = [
     ['CFF ', bytes], ['head', headTable(m)], ['hhea', hheaTable(m)], ['hmtx', hmtxTable(widths)],
     ['maxp', maxpTable(glyphCount)], ['OS/2', os2Table(m)], ['post', postTable(m)], ['name', nameTable(family)],
-    ['cmap', glyphCodeCmap(glyphCount)],
+    ['cmap', glyphCodeCmap(glyphCount, cids)],
   ].map(([tag, data]) => ({ tag: TAG[tag], data }));
   return { bytes: layOut(offsetTable(SFNT_OTTO, tables.length), tables), glyphCodes: true };
 }
@@ -108,7 +108,8 @@ function completeSfnt(bytes, family) {
   const base = metricsOf(unitsPerEm, bbox, widths);
   const m = { ...base, ascender: i16(hhea, 4) || base.ascender, descender: i16(hhea, 6) || base.descender };
   const cmap = find('cmap');
-  if (!cmap) { add('cmap', glyphCodeCmap(glyphCount)); glyphCodes = true; changed = true; } else cmap.data = patchCmap(cmap.data, glyphCount);
+  const cff = find('CFF ');
+  if (!cmap) { add('cmap', glyphCodeCmap(glyphCount, cff ? readCff(cff.data).cids : null)); glyphCodes = true; changed = true; } else cmap.data = patchCmap(cmap.data, glyphCount);
   if (!find('post')) { add('post', postTable(m)); changed = true; }
   if (!find('OS/2')) { add('OS/2', os2Table(m)); changed = true; }
   if (!find('name')) { add('name', nameTable(family)); changed = true; }

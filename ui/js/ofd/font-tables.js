@@ -4,7 +4,7 @@
 
 /** The Unicode code point that draws glyph `gid` of a font whose cmap was made here. */
 export const GLYPH_CODE_BASE = 0xf0000;
-export const MAX_GLYPH_CODES = 0xfffd - 1;
+export const MAX_GLYPH_CODES = 0xfffd;
 
 /** A writer of big-endian fields into a new table of `size` bytes. */
 function table(size) {
@@ -18,15 +18,33 @@ function table(size) {
   };
 }
 
+/** Runs of consecutive codes that go to consecutive glyphs: [firstCode, lastCode, firstGlyph]. */
+function codeGroups(glyphCount, codes) {
+  const pairs = [];
+  for (let gid = 1; gid < glyphCount; gid++) {
+    const code = codes ? codes[gid] : gid;
+    if (code >= 1 && code <= MAX_GLYPH_CODES) pairs.push([code, gid]);
+  }
+  pairs.sort((a, b) => a[0] - b[0]);
+  const groups = [];
+  for (const [code, gid] of pairs) {
+    const last = groups[groups.length - 1];
+    if (last && code === last[1]) continue; // a code used twice keeps its first glyph
+    if (last && code === last[1] + 1 && gid === last[2] + (code - last[0])) last[1] = code;
+    else groups.push([code, code, gid]);
+  }
+  return groups;
+}
+
 /**
- * A cmap that maps U+F0000 + gid to every glyph after .notdef (plane-15 private use), in a
- * format 12 subtable, with the format 4 subtable of the BMP that the sanitiser wants beside it.
+ * A cmap that reaches every glyph after .notdef by a plane-15 private-use code point,
+ * U+F0000 plus the glyph's ID (or its CID in a CID-keyed CFF font, `codes` by glyph),
+ * in a format 12 subtable, with the format 4 subtable of the BMP that the sanitiser wants.
  */
-export function glyphCodeCmap(glyphCount) {
-  const last = Math.min(glyphCount - 1, MAX_GLYPH_CODES);
-  const groups = last >= 1 ? 1 : 0;
+export function glyphCodeCmap(glyphCount, codes = null) {
+  const groups = codeGroups(glyphCount, codes);
   const f4 = 16 + 8; // one segment: the 0xFFFF sentinel
-  const f12 = 16 + 12 * groups;
+  const f12 = 16 + 12 * groups.length;
   const t = table(4 + 16 + f4 + f12);
   t.u16(2, 2);
   t.u16(4, 3); t.u16(6, 1); t.u32(8, 20);
@@ -35,8 +53,11 @@ export function glyphCodeCmap(glyphCount) {
   t.u16(at, 4); t.u16(at + 2, f4); t.u16(at + 6, 2); t.u16(at + 8, 2); t.u16(at + 10, 0); t.u16(at + 12, 0);
   t.u16(at + 14, 0xffff); t.u16(at + 18, 0xffff); t.u16(at + 20, 1); t.u16(at + 22, 0);
   at += f4;
-  t.u16(at, 12); t.u32(at + 4, f12); t.u32(at + 12, groups);
-  if (groups) { t.u32(at + 16, GLYPH_CODE_BASE + 1); t.u32(at + 20, GLYPH_CODE_BASE + last); t.u32(at + 24, 1); }
+  t.u16(at, 12); t.u32(at + 4, f12); t.u32(at + 12, groups.length);
+  groups.forEach(([firstCode, lastCode, gid], i) => {
+    const g = at + 16 + 12 * i;
+    t.u32(g, GLYPH_CODE_BASE + firstCode); t.u32(g + 4, GLYPH_CODE_BASE + lastCode); t.u32(g + 8, gid);
+  });
   return t.bytes;
 }
 

@@ -2,6 +2,7 @@
 // advances, horizontal and vertical placement.
 
 import { colorOf } from './colors.js';
+import { glyphChars, glyphIdsOf, selectableCopy } from './glyph-text.js';
 import { num, first, collect, attr } from './xml.js';
 import { plain, round4, svgEl, XML_NS } from './svg.js';
 
@@ -39,6 +40,11 @@ export function familyFor(doc, fontId) {
   if (!font) return '"SimSun", serif';
   if (!font.embedded) doc.fontWarnings.add(font.name || `字体 ${font.id}`);
   return [font.family, font.name, 'SimSun'].map(quoted).join(', ') + ', serif';
+}
+
+/** Whether the font of the ID draws glyphs by ID (its cmap was made when it was loaded). */
+function glyphCodesFont(doc, fontId) {
+  return Boolean(fontId !== undefined && doc.fonts.get(fontId)?.glyphCodes);
 }
 
 let measureCtx = null;
@@ -146,14 +152,19 @@ export function buildText(el, rc, transform, paint = { fill: colorOf(first(el, '
   const scale = style.hscale;
   const g = svgEl('g', { transform: scale !== 1 ? `${transform} scale(${plain(scale)} 1)` : transform });
   const vertical = num(attr(el, 'CharDirection'), 0) === 1;
+  const glyphIds = glyphCodesFont(rc.doc, attr(el, 'Font')) ? glyphIdsOf(el) : undefined;
+  let position = 0;
   for (const code of collect(el, 'TextCode')) {
     const raw = code.textContent;
     if (!raw) continue;
     const chars = Array.from(raw);
+    const shown = glyphIds?.size ? glyphChars(chars, glyphIds, position) : chars;
+    position += chars.length;
     const text = codeElement(code, style);
-    if (vertical) placeVertical(text, code, chars, style);
-    else placeHorizontal(text, code, chars, raw, style);
+    if (vertical) placeVertical(text, code, shown, style);
+    else placeHorizontal(text, code, shown, shown === chars ? raw : shown.join(''), style);
     g.appendChild(text);
+    if (shown !== chars) g.appendChild(selectableCopy(text, chars));
   }
   return g.firstChild ? g : undefined;
 }

@@ -43,6 +43,7 @@ export const FAULTS = [
   'shortMaxp', // a maxp table of 4 bytes
   'tableRunsPast', // the last table's length runs past the end of the file
   'cffHeader', // sfntVersion "OTTO", as fonts with CFF outlines have
+  'format12Language', // a format 12 subtable whose language field is 1
 ];
 
 function glyphBounds(contours) {
@@ -170,9 +171,9 @@ function cmapFormat4(map, o) {
   return w.done();
 }
 
-function cmapFormat12(map) {
+function cmapFormat12(map, o) {
   const w = new Writer();
-  w.u16(12).u16(0).u32(16 + 12 * map.length).u32(0).u32(map.length);
+  w.u16(12).u16(0).u32(16 + 12 * map.length).u32(o.format12Language ? 1 : 0).u32(map.length);
   for (const [c, g] of map) w.u32(c).u32(c).u32(g);
   return w.done();
 }
@@ -182,7 +183,7 @@ function cmapTable(codes, o, numGlyphs) {
   if (o.cmapBeyondGlyphs) map.push([0xe000, numGlyphs + 200]); // a private-use code, past the end
   const map12 = o.format12Beyond ? [...map, [0xe001, numGlyphs + 3000]] : map;
   const sub4 = cmapFormat4(map, o);
-  const sub12 = o.format12 || o.format12Beyond ? cmapFormat12(map12) : null;
+  const sub12 = o.format12 || o.format12Beyond || o.format12Language ? cmapFormat12(map12, o) : null;
   // Unicode BMP (0,3) shares the Windows (3,1) subtable; (3,10) is format 12.
   const records = [[0, 3, 0], [3, 1, 0]];
   if (sub12) records.push([3, 10, 1]);
@@ -200,7 +201,9 @@ function cmapTable(codes, o, numGlyphs) {
  * glyphs: Map or object of character → { contours: [[[x, y], ...], ...], advance? }.
  * options: familyName, psName, unitsPerEm (1000), ascender (880), descender (-120),
  *   advance (1000: the default advance width), format12 (add a format 12 subtable),
- *   glyphArray (format 4 through the glyph index array), and any of FAULTS.
+ *   glyphArray (format 4 through the glyph index array), omit (tags of tables to leave
+ *   out, as subset fonts of some producers do), and any of FAULTS. Glyph i + 1 is the
+ *   i-th character in code point order; glyph 0 is .notdef.
  * Returns a Uint8Array.
  */
 export function buildTtf(glyphs, options = {}) {
@@ -232,7 +235,7 @@ export function buildTtf(glyphs, options = {}) {
     ['OS/2', os2Table(o, codes)], ['cmap', cmapTable(codes, o, list.length)], ['glyf', glyf.done()],
     ['head', headTable(o, fontBounds)], ['hhea', hheaTable(o, list)], ['hmtx', hmtxTable(list)],
     ['loca', loca.done()], ['maxp', maxpTable(o, list)], ['name', nameTable(o)], ['post', postTable()],
-  ];
+  ].filter(([tag]) => !(o.omit ?? []).includes(tag));
   return writeSfnt(tables, o);
 }
 

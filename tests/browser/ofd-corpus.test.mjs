@@ -74,3 +74,34 @@ test('the sample invoice draws at its own size with its template form and its se
   const ink = title.filter(([R, G, B]) => R < 230 && R > G && G > B).length;
   assert.ok(ink > title.length * 0.05, `title ink: ${ink} of ${title.length}`);
 });
+
+test('no embedded font that has glyph outlines is left refused anywhere in the corpus', { skip: corpusSkip('ofd') }, async () => {
+  const refused = [];
+  let loaded = 0;
+  for (const file of files) {
+    const r = await ctx.page.evaluate(async (url) => {
+      let doc;
+      try { doc = await openDoc(url); } catch { return { fonts: [] }; }
+      // Outlines: glyf or CFF tables, or a bare CFF program (major version 1, header size 4).
+      const outlined = (b) => {
+        if (b[0] === 1 && b[2] === 4) return true;
+        const n = (b[4] << 8) | b[5];
+        const tags = Array.from({ length: n }, (_, i) => String.fromCharCode(...b.subarray(12 + 16 * i, 16 + 16 * i)));
+        return tags.includes('glyf') || tags.includes('CFF ');
+      };
+      const fonts = [];
+      for (const f of doc.fonts.values()) {
+        const bytes = f.file ? await doc.zip.read(f.file).catch(() => undefined) : undefined;
+        if (bytes?.length) fonts.push({ name: `${f.id} ${f.name}`, embedded: f.embedded, outlined: outlined(bytes) });
+      }
+      await ofd.releaseDocument(doc);
+      return { fonts };
+    }, `/corpus/ofd/${encodeURIComponent(file)}`);
+    for (const f of r.fonts) {
+      if (f.embedded) loaded++;
+      else if (f.outlined) refused.push(`${file}: ${f.name}`);
+    }
+  }
+  assert.deepEqual(refused, []);
+  assert.ok(loaded > 0, 'the corpus has embedded fonts');
+});

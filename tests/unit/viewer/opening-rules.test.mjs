@@ -44,6 +44,18 @@ test('OFD status lines', async (t) => {
     assert.equal(docStatusPieces({ ...base, pages: [{ w: 210, h: 140 }, { w: 210, h: 140.5 }], fonts, fontWarnings: new Set() }, 'ofd', 1)[1], '210×140 mm');
     assert.equal(docStatusPieces({ ...base, pages: [{ w: 210, h: 140 }, {}], fonts, fontWarnings: new Set() }, 'ofd', 1)[1], '页面尺寸不一');
   });
+  await t.test('the font note counts completed fonts and packaged fonts replaced by system fonts', () => {
+    const mixed = new Map([
+      ['1', { embedded: true }], ['2', { embedded: true, repaired: true }], ['3', { embedded: true, repaired: true }],
+      ['4', { embedded: false, file: 'Doc_0/Res/f4.ttf' }], ['5', { embedded: false }],
+    ]);
+    const cases = [
+      [mixed, '内嵌字体 3 个（修复 2 个，替换 1 个）'],
+      [new Map([['1', { embedded: true, repaired: true }]]), '内嵌字体 1 个（修复 1 个）'],
+      [new Map([['1', { embedded: false, file: 'a.ttf' }]]), '内嵌字体 0 个（替换 1 个）'],
+    ];
+    for (const [f, note] of cases) assert.equal(docStatusPieces({ ...base, fonts: f, fontWarnings: new Set() }, 'ofd', 1)[2], note);
+  });
   await t.test('missing fonts are the one warning piece', () => {
     const pieces = docStatusPieces({ ...base, fonts: {}, fontWarnings: new Set(['宋体', '字体 7']) }, 'ofd', 3);
     assert.equal(pieces[2], '内嵌字体 0 个');

@@ -22,6 +22,19 @@ function sizeLine(doc) {
   return mixed ? '页面尺寸不一' : `${formatMM(w)}×${formatMM(h)} mm`;
 }
 
+/**
+ * The font note: fonts drawn from the package, then how many of them had to be completed
+ * and how many packaged fonts could not be used and were replaced by system fonts.
+ */
+function fontNote(records) {
+  const fonts = records.filter(Boolean);
+  const embedded = fonts.filter((f) => f.embedded).length;
+  const repaired = fonts.filter((f) => f.embedded && f.repaired).length;
+  const replaced = fonts.filter((f) => f.file && !f.embedded).length;
+  const details = [repaired && `修复 ${repaired} 个`, replaced && `替换 ${replaced} 个`].filter(Boolean);
+  return `内嵌字体 ${embedded} 个${details.length ? `（${details.join('，')}）` : ''}`;
+}
+
 /** The pieces for `statusInfo`: texts, and {text, warn} for a font warning. */
 export function docStatusPieces(doc, kind, parseMs) {
   const n = doc.pages.length;
@@ -36,12 +49,11 @@ export function docStatusPieces(doc, kind, parseMs) {
       title ? `标题：${[...title].slice(0, 40).join('')}` : '可正常阅读',
     ];
   }
-  const embedded = fontRecords(doc.fonts).filter((f) => f && f.embedded).length;
   const warnings = [...(doc.fontWarnings ?? [])];
   return [
     `OFD · 共 ${n} 页`,
     sizeLine(doc),
-    `内嵌字体 ${embedded} 个`,
+    fontNote(fontRecords(doc.fonts)),
     ms,
     warnings.length ? { text: `字体缺失：${warnings.join('、')}`, warn: true } : '字体完整',
   ];

@@ -1,10 +1,12 @@
 // Colours of OFD colour elements as SVG paint values: plain RGB values, colour spaces
 // (RGB, Gray, CMYK with their bits per component), indexed colours, the colour's alpha,
-// and axial or radial shadings as gradients.
+// axial or radial shadings as gradients, Gouraud shadings and tiling patterns.
 
 import { attr, collect, first, num } from './xml.js';
 import { plain } from './svg.js';
 import { shadingPaint } from './shading.js';
+import { gouraudPaint, rgbaOf } from './gouraud.js';
+import { patternPaint } from './pattern.js';
 
 const NUMBER = /^[+-]?(?:\d+\.?\d*|\.\d+)(?:[eE][+-]?\d+)?$/;
 const HEX = /^#?[0-9A-Fa-f]{6,8}$/;
@@ -65,10 +67,8 @@ function paletteValue(space, index) {
 
 function withAlpha(paint, alpha) {
   if (!paint || alpha >= 1) return paint;
-  const hex = /^#([0-9A-Fa-f]{2})([0-9A-Fa-f]{2})([0-9A-Fa-f]{2})([0-9A-Fa-f]{2})?$/.exec(paint);
-  if (hex) return rgbText(...hex.slice(1, 4).map((h) => parseInt(h, 16)), alpha * (hex[4] ? parseInt(hex[4], 16) / 255 : 1));
-  const m = /^rgba?\(([^,]+),([^,]+),([^,)]+)(?:,([^)]+))?\)$/.exec(paint);
-  return m ? rgbText(Number(m[1]), Number(m[2]), Number(m[3]), alpha * (m[4] === undefined ? 1 : Number(m[4]))) : paint;
+  const rgba = rgbaOf(paint);
+  return rgba ? rgbText(rgba[0], rgba[1], rgba[2], alpha * rgba[3]) : paint;
 }
 
 /**
@@ -80,6 +80,10 @@ export function colorOf(el, rc) {
   if (!el) return undefined;
   const shading = rc && (first(el, 'AxialShd') || first(el, 'RadialShd'));
   if (shading) return shadingPaint(shading, rc, colorOf);
+  const mesh = rc?.defs && (first(el, 'GouraudShd') || first(el, 'LaGouraudShd'));
+  const pattern = rc?.defs && first(el, 'Pattern');
+  const drawn = (mesh && gouraudPaint(mesh, rc, colorOf)) || (pattern && patternPaint(pattern, rc));
+  if (drawn) return drawn; // else the colour's own value, as for a broken shading
   const spaceId = attr(el, 'ColorSpace');
   const space = spaceId !== undefined ? rc?.doc.resources?.colorSpaces.get(spaceId) : undefined;
   const alphaAttr = attr(el, 'Alpha');

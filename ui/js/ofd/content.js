@@ -38,6 +38,7 @@ async function buildComposite(el, rc, placed, inherited) {
 async function objectNode(el, rc, inherited) {
   const params = inheritDrawParam(el, rc, inherited);
   const placed = baseTransform(el);
+  rc.placed = placed; // for paints relative to the page, read while the paints are made
   switch (el.localName) {
     case 'TextObject': return buildText(el, rc, placed.transform, paintsOf(el, rc, params, 'text'));
     case 'PathObject': return buildPath(el, placed.transform, paintsOf(el, rc, params, 'path'), strokeStyleOf(el, params));

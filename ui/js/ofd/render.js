@@ -54,6 +54,11 @@ export async function readPageXml(doc, path) {
   return parseXml(text);
 }
 
+/** Waits for the work that paints started (pattern cells), also the work that it starts. */
+async function settle(rc) {
+  while (rc.pending?.length) await Promise.all(rc.pending.splice(0));
+}
+
 let renders = 0;
 
 /** The drawing context of one render: the Document, unique ids and the page's defs. */
@@ -85,5 +90,6 @@ export async function renderPage(doc, index, rotation = 0) {
   await drawTemplates(root, rc, container, 'Foreground');
   await drawAnnotations(page, rc, container);
   await drawSeals(page, rc, container);
+  await settle(rc);
   return svg;
 }

@@ -1,5 +1,6 @@
 // Contact sheets of OFD documents: every page of every OFD in a folder drawn by our engine
-// in Chromium at a modest size, laid out on one PNG sheet per document.
+// in Chromium at a modest size, laid out on one PNG sheet per document. The sheet page
+// lies beside the viewer's so that the page's own files (./vendor/) resolve as there.
 // Usage: node tools/contact-sheet.mjs <folder with .ofd files> <output folder> [page width px]
 import { mkdirSync, readdirSync, readFileSync } from 'node:fs';
 import { basename, join, resolve } from 'node:path';
@@ -16,14 +17,14 @@ const files = readdirSync(inDir).filter((f) => f.toLowerCase().endsWith('.ofd'))
 mkdirSync(outDir, { recursive: true });
 
 const SHEET_PAGE = '<!doctype html><html><head><meta charset="utf-8"></head><body style="margin:0;background:#d8d8d8;font:13px sans-serif"></body></html>';
-const server = await startServer({ mounts: { '/__sheet__.html': { body: SHEET_PAGE, type: 'text/html; charset=utf-8' } } });
+const server = await startServer({ mounts: { '/ui/__sheet__.html': { body: SHEET_PAGE, type: 'text/html; charset=utf-8' } } });
 const chrome = await launchChromium();
 const page = chrome.context.pages()[0] || (await chrome.context.newPage());
 await page.setViewportSize({ width: 1400, height: 900 });
 
 for (const file of files) {
   server.mounts['/__doc__.ofd'] = { body: readFileSync(join(inDir, file)) };
-  await page.goto(`${server.url}/__sheet__.html`);
+  await page.goto(`${server.url}/ui/__sheet__.html`);
   const summary = await page.evaluate(async ({ name, pageWidth }) => {
     const ofd = await import('/ui/js/ofd.js');
     const bytes = new Uint8Array(await (await fetch('/__doc__.ofd')).arrayBuffer());

@@ -22,13 +22,14 @@ function renderShown(url, index = 0) {
     const paths = [...svg.querySelectorAll('path')].filter((p) => !p.closest('clipPath'))
       .map((p) => [p.getAttribute('fill'), p.getAttribute('stroke'), p.getAttribute('fill-rule')]);
     await window.show(svg);
-    return { paths, clipRules: [...svg.querySelectorAll('clipPath path')].map((p) => p.getAttribute('clip-rule')) };
+    const texts = [...svg.querySelectorAll('text')].map((t) => [t.getAttribute('fill'), t.getAttribute('stroke')]);
+    return { paths, texts, clipRules: [...svg.querySelectorAll('clipPath path')].map((p) => p.getAttribute('clip-rule')) };
   }, { url, index });
 }
 
 const SQUARE = 'M 0 0 L 10 0 L 10 10 L 0 10 C';
 
-test('paint flags: Stroke="false" and Fill="false" turn a paint off, Stroke="true" strokes black, Visible="false" hides', async () => {
+test('paint flags of paths and text: Stroke="false" and Fill="false" turn a paint off, Stroke="true" strokes black, Visible="false" hides', async () => {
   const red = '<ofd:FillColor Value="255 0 0"/>';
   const blue = '<ofd:StrokeColor Value="0 0 255"/>';
   const cases = [
@@ -46,10 +47,18 @@ test('paint flags: Stroke="false" and Fill="false" turn a paint off, Stroke="tru
     + pathObject({ id: 50, data: SQUARE, attrs: 'Visible="false"', inner: red })
     + textObject({ id: 51, text: '隐', attrs: 'Visible="FALSE"' })
     + '<ofd:ImageObject ID="52" ResourceID="5" Boundary="0 0 5 5" Visible="false"/>';
-  const r = await renderShown(ctx.serve(ofdFixture({ pages: [pageXml(objects)] })));
+  const textCases = [
+    ['Fill="false"', '', ['none', null]],
+    ['Stroke="true"', '', ['#000000', '#000000']],
+    ['Stroke="false"', blue, ['#000000', null]],
+    ['', blue, ['#000000', 'rgb(0,0,255)']],
+  ];
+  const texts = textCases.map(([attrs, inner], i) => textObject({ id: 60 + i, text: '字', attrs, inner })).join('');
+  const r = await renderShown(ctx.serve(ofdFixture({ pages: [pageXml(objects + texts)] })));
   assert.deepEqual(r.paths.map(([fill, stroke]) => [fill, stroke]), cases.map((c) => c[2]));
+  assert.deepEqual(r.texts, textCases.map((c) => c[2]));
   const drawn = await ctx.page.evaluate(() => document.querySelectorAll('#shown text, #shown image').length);
-  assert.equal(drawn, 0, 'invisible text and images are not drawn');
+  assert.equal(drawn, textCases.length, 'invisible text and images are not drawn');
 });
 
 test('even-odd rings keep their holes, in fills and in clips; nonzero fills them', async () => {

@@ -43,9 +43,10 @@ export function strokeStyleOf(el, inherited = {}) {
  * where the object paints that way (text fills unless Fill="false" and strokes only with
  * Stroke="true"; paths stroke unless Stroke="false" and fill only with Fill="true").
  * An explicit Fill="false" or Stroke="false" turns that paint off whatever colours are
- * given. A path that strokes but yields no stroke colour is stroked in black, the default
- * stroke colour, when it sits below a DrawParam reference, says Stroke="true", or has no
- * fill either.
+ * given. An object that strokes but yields no
+ * stroke colour is stroked in black, the default stroke colour: text that says
+ * Stroke="true", and a path below a DrawParam reference, saying Stroke="true", or
+ * without a fill.
  */
 export function paintsOf(el, rc, inherited = {}, kind = 'path') {
   const flag = (name) => (attr(el, name) || '').toLowerCase();
@@ -55,10 +56,13 @@ export function paintsOf(el, rc, inherited = {}, kind = 'path') {
   const strokes = flag('Stroke') !== 'false';
   const inheritFill = kind === 'text' ? fills : flag('Fill') === 'true';
   const inheritStroke = kind === 'text' ? flag('Stroke') === 'true' : strokes;
-  const fill = fills ? colorOf(ownFill || (inheritFill ? inherited.fill : undefined), rc) : undefined;
+  // Text that says Fill="false" is not filled at all (the searchable layer over a scan).
+  const unfilled = kind === 'text' ? 'none' : undefined;
+  const fill = fills ? colorOf(ownFill || (inheritFill ? inherited.fill : undefined), rc) : unfilled;
   const stroke = strokes ? colorOf(ownStroke || (inheritStroke ? inherited.stroke : undefined), rc) : undefined;
-  const blackStroke = kind === 'path' && strokes && !ownStroke
-    && (inherited.viaDrawParam || flag('Stroke') === 'true' || !fill);
+  const blackStroke = strokes && !ownStroke && (kind === 'text'
+    ? flag('Stroke') === 'true'
+    : inherited.viaDrawParam || flag('Stroke') === 'true' || !fill);
   return { fill, stroke: stroke ?? (blackStroke ? '#000000' : undefined) };
 }
 

@@ -60,10 +60,10 @@ export function paintsOf(el, rc, inherited = {}, kind = 'path') {
   const unfilled = kind === 'text' ? 'none' : undefined;
   const fill = fills ? colorOf(ownFill || (inheritFill ? inherited.fill : undefined), rc) : unfilled;
   const stroke = strokes ? colorOf(ownStroke || (inheritStroke ? inherited.stroke : undefined), rc) : undefined;
-  const blackStroke = strokes && !ownStroke && (kind === 'text'
+  const blackStroke = strokes && !stroke && (kind === 'text'
     ? flag('Stroke') === 'true'
     : inherited.viaDrawParam || flag('Stroke') === 'true' || !fill);
-  return { fill, stroke: stroke ?? (blackStroke ? '#000000' : undefined) };
+  return { fill, stroke: blackStroke ? '#000000' : stroke };
 }
 
 /** A path object as a path element, or undefined when its data is empty. */

@@ -1,7 +1,7 @@
 // Abbreviated path data to SVG path data.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { abbrToPathD, fixed4 } from '../../ui/js/ofd/path.js';
+import { abbrToPathD, fillRule, fixed4 } from '../../ui/js/ofd/path.js';
 
 test('abbreviated path data converts to absolute SVG commands', () => {
   const cases = [
@@ -38,4 +38,9 @@ test('abbreviated path data converts to absolute SVG commands', () => {
 test('coordinates round to four decimals, ties away from zero', () => {
   const cases = [[1.00005, '1.0001'], [-2.00005, '-2.0001'], [0.99999, '1.0000'], [123.456749, '123.4567'], [-0.00001, '0.0000'], [1e-9, '0.0000'], [1234567, '1234567.0000']];
   for (const [v, want] of cases) assert.equal(fixed4(v), want, String(v));
+});
+
+test('fill rules: Even-Odd in any spelling producers use, nonzero for the rest', () => {
+  const cases = [['Even-Odd', 'evenodd'], ['even-odd', 'evenodd'], [' EvenOdd ', 'evenodd'], ['NonZero', 'nonzero'], ['', 'nonzero'], [undefined, 'nonzero'], ['Even', 'nonzero']];
+  for (const [rule, want] of cases) assert.equal(fillRule(rule), want, String(rule));
 });

@@ -205,6 +205,18 @@ describe('patchCmap', () => {
       check: (t) => assert.deepEqual([long(cmapSub(t, 0), 24), long(cmapSub(t, 2), 24)], [0, 0]),
     },
     {
+      name: 'languages of Unicode and Windows subtables are cleared; a Macintosh one is kept',
+      table: (() => {
+        const t = cmap([format12([[0x41, 0x41, 1]]), format4([{ start: 0xffff, end: 0xffff, delta: 1 }]), format12([[0x42, 0x42, 1]])], [[3, 10, 0], [0, 3, 1], [1, 0, 2]]);
+        cmapSub(t, 0).set(u32(7), 8);
+        cmapSub(t, 1).set(u16(3), 4);
+        cmapSub(t, 2).set(u32(9), 8);
+        return t;
+      })(),
+      glyphs: 5,
+      check: (t) => assert.deepEqual([long(cmapSub(t, 0), 8), word(cmapSub(t, 1), 4), long(cmapSub(t, 2), 8)], [0, 0, 9]),
+    },
+    {
       name: 'other formats are left alone',
       table: cmap([bytes(...u16(6), ...u16(16), 0, 0, 0, 0x41, 0, 1, ...u16(999), 0, 0, 0, 0)]),
       glyphs: 5,

@@ -77,6 +77,16 @@ function trueTypeMaxp(glyphCount) {
   return data;
 }
 
+const boxOf = (head) => [36, 38, 40, 42].map((at) => i16(head, at));
+
+/** The metrics that post and OS/2 are made from, read from head, hhea and hmtx. */
+function fontMetrics(head, hhea, hmtx) {
+  const dv = viewOf(hmtx.data);
+  const widths = Array.from({ length: u16(hhea, 34) }, (_, i) => dv.getUint16(4 * i));
+  const base = metricsOf(u16(head, 18) || 1000, boxOf(head), widths);
+  return { ...base, ascender: i16(hhea, 4) || base.ascender, descender: i16(hhea, 6) || base.descender };
+}
+
 function completeSfnt(bytes, family) {
   const read = readTables(bytes, [...TRUETYPE_VERSIONS, SFNT_OTTO]);
   if (!read) return null;
@@ -92,7 +102,7 @@ function completeSfnt(bytes, family) {
   const maxp = find('maxp');
   if (find('glyf') && maxp.data.length < 32) { maxp.data = trueTypeMaxp(glyphCount); changed = true; }
   const unitsPerEm = u16(head, 18) || 1000;
-  const bbox = [36, 38, 40, 42].map((at) => i16(head, at));
+  const bbox = boxOf(head);
   let hhea = find('hhea');
   let hmtx = find('hmtx');
   if (!hmtx) { add('hmtx', hmtxTable(Array(glyphCount).fill(unitsPerEm))); hmtx = find('hmtx'); changed = true; }
@@ -104,14 +114,17 @@ function completeSfnt(bytes, family) {
     changed = true;
   }
   if (fitMetrics(hhea, hmtx, glyphCount)) changed = true;
-  const widths = Array.from({ length: u16(hhea, 34) }, (_, i) => u16(hmtx, 4 * i));
-  const base = metricsOf(unitsPerEm, bbox, widths);
-  const m = { ...base, ascender: i16(hhea, 4) || base.ascender, descender: i16(hhea, 6) || base.descender };
   const cmap = find('cmap');
   const cff = find('CFF ');
-  if (!cmap) { add('cmap', glyphCodeCmap(glyphCount, cff ? readCff(cff.data).cids : null)); glyphCodes = true; changed = true; } else cmap.data = patchCmap(cmap.data, glyphCount);
-  if (!find('post')) { add('post', postTable(m)); changed = true; }
-  if (!find('OS/2')) { add('OS/2', os2Table(m)); changed = true; }
+  if (!cmap) { add('cmap', glyphCodeCmap(glyphCount, cff ? readCff(cff.data).cids : null)); glyphCodes = true; changed = true; }
+  // rebuildSfnt has patched the cmap of a TrueType font already; not that of a CFF one.
+  else if (version === SFNT_OTTO) cmap.data = patchCmap(cmap.data, glyphCount);
+  if (!find('post') || !find('OS/2')) {
+    const m = fontMetrics(head, hhea, hmtx);
+    if (!find('post')) add('post', postTable(m));
+    if (!find('OS/2')) add('OS/2', os2Table(m));
+    changed = true;
+  }
   if (!find('name')) { add('name', nameTable(family)); changed = true; }
   if (!changed) return null;
   return { bytes: layOut(offsetTable(version, tables.length), tables), glyphCodes };

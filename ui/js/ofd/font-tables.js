@@ -20,9 +20,10 @@ function table(size) {
 
 /** Runs of consecutive codes that go to consecutive glyphs: [firstCode, lastCode, firstGlyph]. */
 function codeGroups(glyphCount, codes) {
+  if (!codes) return glyphCount > 1 ? [[1, Math.min(glyphCount - 1, MAX_GLYPH_CODES), 1]] : [];
   const pairs = [];
   for (let gid = 1; gid < glyphCount; gid++) {
-    const code = codes ? codes[gid] : gid;
+    const code = codes[gid];
     if (code >= 1 && code <= MAX_GLYPH_CODES) pairs.push([code, gid]);
   }
   pairs.sort((a, b) => a[0] - b[0]);

@@ -90,8 +90,11 @@ test('drawing parameters: Relative inheritance from layers and objects, own attr
     ['none', 'rgb(1,2,3)', '0.353', 'butt', 'miter', null],
   ]);
   const t = r.drawn.filter((d) => d.tag === 'text').map((d) => [d.attrs.fill, d.attrs.stroke ?? null]);
-  assert.deepEqual(t, [['rgb(0,0,255)', null], ['#000000', 'rgb(255,0,0)']]);
-  assert.ok(r.logs.some((l) => l.includes('对象渲染失败') && l.includes('DrawParam')), r.logs.join('\n'));
+  // Fill="false" text is not filled; it strokes with the inherited stroke colour.
+  assert.deepEqual(t, [['rgb(0,0,255)', null], ['none', 'rgb(255,0,0)']]);
+  // A reference cycle is a failure; a reference to nothing only a note.
+  assert.ok(r.logs.some((l) => l.includes('对象渲染失败') && l.includes('DrawParam') && l.includes('循环引用')), r.logs.join('\n'));
+  assert.ok(!r.logs.some((l) => l.includes('对象渲染失败') && l.includes('不存在')), r.logs.join('\n'));
 });
 
 test('colour spaces, indexed colours, colour alpha and object alpha', async () => {

@@ -26,13 +26,14 @@ async function readSignature(doc, path) {
   const seal = first(info, 'Seal');
   return {
     id: path,
+    type: 'Seal',
     stamps: collect(info, 'StampAnnot').map((s) => ({ pageRef: attr(s, 'PageRef'), box: parseBox(attr(s, 'Boundary')), clip: parseBox(attr(s, 'Clip')) })),
     sources: [resolvePath(dir, deepText(first(root, 'SignedValue'))), resolvePath(dir, deepText(first(seal, 'BaseLoc')))].filter(Boolean),
   };
 }
 
-/** Every signature that has stamps: [{ id, stamps, sources }], read once per Document. */
-function signatureList(doc) {
+/** Every signature: [{ id, type, stamps, sources }], read once per Document. */
+export function signatureList(doc) {
   if (!doc.signatureList) {
     doc.signatureList = (async () => {
       const text = await doc.zip.text(doc.signaturesPath);
@@ -45,7 +46,8 @@ function signatureList(doc) {
         if (!loc) continue;
         try {
           const s = await readSignature(doc, loc);
-          if (s.stamps.length) out.push(s);
+          s.type = attr(sig, 'Type') || 'Seal';
+          out.push(s);
         } catch (err) {
           console.error('对象渲染失败', 'Signature', String(err?.message ?? err));
         }
@@ -108,6 +110,13 @@ function stampNode(art, box, rc) {
   return image;
 }
 
+/** Marks a drawn seal with its signature's description file, for the signature panel. */
+function tagged(node, sig) {
+  node.setAttribute('data-signature', sig.id);
+  node.classList.add('ofd-seal');
+  return node;
+}
+
 function clipped(node, box, clip, rc) {
   if (!clip || !(clip.w > 0 && clip.h > 0)) return node;
   return clippedGroup(node, rectClip(rc, box.x + clip.x, box.y + clip.y, clip.w, clip.h));
@@ -129,7 +138,7 @@ export async function drawSeals(page, rc, container) {
     if (!stamps.length) continue;
     try {
       const art = await sealArt(rc.doc, sig);
-      for (const s of stamps) container.appendChild(clipped(stampNode(art, s.box, rc), s.box, s.clip, rc));
+      for (const s of stamps) container.appendChild(tagged(clipped(stampNode(art, s.box, rc), s.box, s.clip, rc), sig));
     } catch (err) {
       console.error('对象渲染失败', 'Seal', String(err?.message ?? err));
     }

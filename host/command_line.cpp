@@ -45,6 +45,7 @@ CommandLine parse_command_line(const std::vector<std::string>& argv) {
     return out;
   }
   if (app.count("--verify") == 0) return out;
+  std::erase(files, std::string());  // "--verify" alone leaves one empty value
   for (const auto& extra : app.remaining())
     if (extra.rfind("-", 0) != 0) files.push_back(extra);  // files after --json and the like
   if (files.empty()) {

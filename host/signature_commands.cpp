@@ -25,7 +25,7 @@ CommandOutcome trusted_roots_command(const Environment& env) {
     list.push_back({{"id", root.id},
                     {"subject", root.info.subject},
                     {"issuer", root.info.issuer},
-                    {"notAfter", signatures::ses::format_time(root.info.not_after)}});
+                    {"notAfter", ses::format_time(root.info.not_after)}});
   return CommandOutcome::of(list);
 }
 

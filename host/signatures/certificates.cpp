@@ -7,6 +7,7 @@
 #include <openssl/x509_vfy.h>
 
 #include "openssl_handles.h"
+#include "signed_data.h"
 
 namespace lumvo::signatures {
 
@@ -26,6 +27,16 @@ std::time_t as_time_t(const ASN1_TIME* t) {
   std::tm tm{};
   if (ASN1_TIME_to_tm(t, &tm) != 1) return 0;
   return timegm(&tm);
+}
+
+// Certificates signed with SM2 are checked with the default user ID, as they are signed.
+X509* with_sm2_id(X509* cert) {
+  if (cert && X509_get_signature_nid(cert) == NID_SM2_with_SM3) {
+    ASN1_OCTET_STRING* id = ASN1_OCTET_STRING_new();
+    ASN1_OCTET_STRING_set(id, reinterpret_cast<const unsigned char*>(kSm2DefaultId.data()), static_cast<int>(kSm2DefaultId.size()));
+    X509_set0_distinguishing_id(cert, id);
+  }
+  return cert;
 }
 
 std::string to_der(X509* cert) {
@@ -57,14 +68,14 @@ std::optional<CertificateInfo> certificate_info(std::string_view der) {
 
 ChainCheck check_chain(std::string_view cert, const std::vector<std::string>& roots,
                        const std::vector<std::string_view>& intermediates, std::time_t at) {
-  const X509Ptr leaf = x509_from_der(cert);
+  const X509Ptr leaf(with_sm2_id(x509_from_der(cert).release()));
   if (!leaf) return {false, "证书无法解析"};
   const StorePtr store(X509_STORE_new());
   for (const auto& r : roots)
-    if (X509Ptr root = x509_from_der(r)) X509_STORE_add_cert(store.get(), root.get());
+    if (X509Ptr root{with_sm2_id(x509_from_der(r).release())}) X509_STORE_add_cert(store.get(), root.get());
   STACK_OF(X509)* middle = sk_X509_new_null();
   for (const auto& i : intermediates)
-    if (X509* c = x509_from_der(i).release()) sk_X509_push(middle, c);
+    if (X509* c = with_sm2_id(x509_from_der(i).release())) sk_X509_push(middle, c);
   const StoreCtxPtr ctx(X509_STORE_CTX_new());
   X509_STORE_CTX_init(ctx.get(), store.get(), leaf.get(), middle);
   X509_STORE_CTX_set_time(ctx.get(), 0, at);

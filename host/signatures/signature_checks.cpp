@@ -12,6 +12,8 @@ namespace lumvo::signatures {
 
 namespace {
 
+using ses::format_time;
+
 Check passed(std::string detail = {}) { return {CheckState::Passed, std::move(detail)}; }
 Check failed(std::string detail) { return {CheckState::Failed, std::move(detail)}; }
 Check not_checked(std::string detail) { return {CheckState::NotChecked, std::move(detail)}; }
@@ -20,20 +22,30 @@ bool listed(const std::vector<std::string>& names, const std::string& name) {
   return std::find(names.begin(), names.end(), name) != names.end();
 }
 
-Check check_files(const Package& package, const SignatureEntry& entry, const std::vector<std::string>& signing) {
+// A signature list (Signatures.xml) that a signature covers changes when another signature
+// is added; with more than one signature in the document that change is expected.
+bool expected_change(const std::string& file, const SignatureListing& listing) {
+  return listing.entries.size() > 1 && listed(listing.list_files, file);
+}
+
+Check check_files(const Package& package, const SignatureEntry& entry, const SignatureListing& listing) {
   const auto name = digest_name(entry.check_method.empty() ? "SM3" : entry.check_method);
   if (!name) return not_checked("不支持的摘要算法 " + entry.check_method);
   if (entry.references.empty()) return not_checked("签名没有覆盖任何文件");
-  std::vector<std::string> covered;
+  std::vector<std::string> covered = signing_files(listing);
+  std::string note;
   for (const auto& ref : entry.references) {
     const auto bytes = package.read(ref.file);
     if (!bytes) return failed("签名的文件已被删除：/" + ref.file);
-    if (digest(*name, *bytes) != ref.check_value) return failed("文件摘要不符：/" + ref.file);
+    if (digest(*name, *bytes) != ref.check_value) {
+      if (!expected_change(ref.file, listing)) return failed("文件摘要不符：/" + ref.file);
+      note = "；签名列表 /" + ref.file + " 因追加其他签名而变化";
+    }
     covered.push_back(ref.file);
   }
   for (const auto& file : package.files())
-    if (!listed(covered, file) && !listed(signing, file)) return failed("签名后新增了文件：/" + file);
-  return passed(std::to_string(entry.references.size()) + " 个文件的摘要一致");
+    if (!listed(covered, file)) return failed("签名未覆盖的文件：/" + file + "（签名后新增，或签名时未纳入）");
+  return passed(std::to_string(entry.references.size()) + " 个文件的摘要一致" + note);
 }
 
 // SES signatures hash the description with the digest of their signature algorithm.
@@ -145,15 +157,15 @@ void mark_all_unchecked(SignatureReport& report, const std::string& why) {
 
 }  // namespace
 
-SignatureReport check_signature(const Package& package, const SignatureEntry& entry,
-                                const std::vector<std::string>& signing_files, const std::vector<std::string>& roots) {
+SignatureReport check_signature(const Package& package, const SignatureEntry& entry, const SignatureListing& listing,
+                                const std::vector<std::string>& roots) {
   SignatureReport report = describe(entry);
   if (!entry.error.empty()) {
     mark_all_unchecked(report, entry.error);
     decide_verdict(report);
     return report;
   }
-  report.checks[kFiles] = check_files(package, entry, signing_files);
+  report.checks[kFiles] = check_files(package, entry, listing);
   const auto value = package.read(entry.value_file);
   if (!value) {
     mark_all_unchecked(report, "缺少签名值文件 /" + entry.value_file);

@@ -9,8 +9,8 @@
 
 namespace lumvo::signatures {
 
-// `signing_files`: files that belong to signing itself and so may be added after it.
-SignatureReport check_signature(const Package& package, const SignatureEntry& entry,
-                                const std::vector<std::string>& signing_files, const std::vector<std::string>& roots);
+// `listing`: every signature of the package, whose own files may be added after `entry`.
+SignatureReport check_signature(const Package& package, const SignatureEntry& entry, const SignatureListing& listing,
+                                const std::vector<std::string>& roots);
 
 }  // namespace lumvo::signatures

@@ -1,9 +1,6 @@
 // Checking an OFD file's signatures (see verifier.h).
 #include "verifier.h"
 
-#include <algorithm>
-#include <set>
-
 #include "file_io.h"
 #include "signature_checks.h"
 
@@ -23,8 +20,7 @@ DocumentReport verify_package(std::string bytes, const std::vector<std::string>&
     report.error = listing.error;
     return report;
   }
-  const std::vector<std::string> own = signing_files(listing);
-  for (const auto& entry : listing.entries) report.signatures.push_back(check_signature(*package, entry, own, roots));
+  for (const auto& entry : listing.entries) report.signatures.push_back(check_signature(*package, entry, listing, roots));
   return report;
 }
 

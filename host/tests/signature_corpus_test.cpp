@@ -24,33 +24,49 @@ std::string describe(const DocumentReport& r) {
   return out;
 }
 
-TEST(CorpusSignatures, SignedDocumentsHoldAndSayWhoSigned) {
+TEST(CorpusSignatures, SignedDocumentsGetTheirVerdictAndSayWhoSigned) {
   const struct {
     const char* file;
-    std::size_t count;
+    const char* verdict;
     int version;
     const char* seal_name;
   } cases[] = {
-      {"发票示例.ofd", 1, 4, "测试全国统一发票监制章国家税务总局重庆市税务局"},
-      {"V4RideRight.ofd", 1, 4, "OFD R&W 测试用印章"},
-      {"SignScaleError.ofd", 1, 4, "浙江省电子发票(票据)综合服务平台专用章"},
+      {"V4RideRight.ofd", "签名有效", 4, "OFD R&W 测试用印章"},
+      {"SignScaleError.ofd", "签名有效", 4, "浙江省电子发票(票据)综合服务平台专用章"},
+      {"1.ofd", "签名有效", 4, nullptr},
+      // Its Document.xml no longer has the digest it was signed with.
+      {"发票示例.ofd", "文档已被修改", 4, "测试全国统一发票监制章国家税务总局重庆市税务局"},
   };
   for (const auto& c : cases) {
     REQUIRE_CORPUS(c.file);
     const DocumentReport r = verify_file(corpus_file.string(), {});
-    ASSERT_EQ(r.signatures.size(), c.count) << c.file << describe(r);
+    ASSERT_EQ(r.signatures.size(), 1u) << c.file << describe(r);
     const auto& s = r.signatures[0];
-    EXPECT_EQ(s.verdict_text, "签名有效") << c.file << describe(r);
+    EXPECT_EQ(s.verdict_text, c.verdict) << c.file << describe(r);
     EXPECT_EQ(s.ses_version, c.version) << c.file;
-    ASSERT_TRUE(s.seal) << c.file;
-    EXPECT_EQ(s.seal->name, c.seal_name);
-    ASSERT_TRUE(s.signer) << c.file;
+    ASSERT_TRUE(s.seal && s.signer) << c.file;
+    if (c.seal_name) EXPECT_EQ(s.seal->name, c.seal_name);
     EXPECT_FALSE(s.signer->subject.empty());
-    EXPECT_EQ(s.checks[kChain].state, CheckState::NotChecked);
+    EXPECT_FALSE(s.signing_time.empty());
+    for (const auto i : {kSignedHash, kValue, kSealSignature, kValidity})
+      EXPECT_EQ(s.checks[i].state, CheckState::Passed) << c.file << " " << kCheckNames[i];
     EXPECT_EQ(s.checks[kChain].detail, kChainNotChecked);
     EXPECT_FALSE(s.stamps.empty());
-    EXPECT_TRUE(all_valid(r));
+    EXPECT_EQ(all_valid(r), std::string(c.verdict) == "签名有效");
   }
+  REQUIRE_CORPUS("发票示例.ofd");
+  const auto invoice = verify_file(corpus_file.string(), {});
+  EXPECT_NE(invoice.signatures[0].checks[kFiles].detail.find("/Doc_0/Document.xml"), std::string::npos);
+}
+
+// A document signed twice: the first signature covers the signature list, which the second
+// one changed.
+TEST(CorpusSignatures, ALaterSignatureDoesNotBreakAnEarlierOne) {
+  REQUIRE_CORPUS("h.ofd");
+  const DocumentReport r = verify_file(corpus_file.string(), {});
+  ASSERT_EQ(r.signatures.size(), 2u) << describe(r);
+  for (const auto& s : r.signatures) EXPECT_EQ(s.verdict_text, "签名有效") << describe(r);
+  EXPECT_NE(r.signatures[0].checks[kFiles].detail.find("Signatures.xml"), std::string::npos);
 }
 
 TEST(CorpusSignatures, UnsignedDocumentsHaveNothingToCheck) {
@@ -66,20 +82,23 @@ TEST(CorpusSignatures, EveryCorpusSignatureGetsAVerdict) {
   if (!std::filesystem::exists(corpus_ofd_dir())) GTEST_SKIP() << "corpus not found: " << corpus_ofd_dir();
   for (const auto& entry : std::filesystem::directory_iterator(corpus_ofd_dir())) {
     const DocumentReport r = verify_file(entry.path().string(), {});
-    for (const auto& s : r.signatures) EXPECT_FALSE(s.verdict_text.empty()) << entry.path();
-    std::cout << entry.path().filename() << ":" << describe(r) << "\n";
+    for (const auto& s : r.signatures) {
+      EXPECT_FALSE(s.verdict_text.empty()) << entry.path();
+      std::cout << entry.path().filename().string() << " [" << s.id << "] " << s.verdict_text << "\n";
+    }
   }
 }
 
 // One change each, to a copy of a document whose signature holds.
 TEST(CorpusSignatures, TamperedCopiesGetTheRightVerdict) {
-  REQUIRE_CORPUS("发票示例.ofd");
+  REQUIRE_CORPUS("SignScaleError.ofd");
   const std::string original = file_bytes(corpus_file);
   const std::string page = "Doc_0/Pages/Page_0/Content.xml";
   const std::string description = "Doc_0/Signs/Sign_0/Signature.xml";
   const std::string value_file = "Doc_0/Signs/Sign_0/SignedValue.dat";
   const DocumentReport plain = verify_package(original, {});
   ASSERT_EQ(plain.signatures.size(), 1u);
+  ASSERT_EQ(plain.signatures[0].verdict_text, "签名有效");
 
   const auto read = [&](const std::string& name) {
     std::string error;

@@ -29,6 +29,15 @@ std::string places(const SignatureReport& s) {
   return out;
 }
 
+// One line per signature: ID, kind, seal, verdict.
+void print_summary(const DocumentReport& report, std::ostream& out) {
+  out << "  编号 | 类型 | 印章 | 结论\n";
+  for (const auto& s : report.signatures)
+    out << "  " << s.id << " | " << (s.type == "Sign" ? "签名" : "签章") << " | " << (s.seal ? s.seal->name : "-") << " | "
+        << s.verdict_text << "\n";
+  out << "\n";
+}
+
 void print_signature(const SignatureReport& s, std::ostream& out) {
   out << "签名 " << s.id << "（" << (s.type == "Sign" ? "签名" : "签章") << "）：" << s.verdict_text << "\n";
   if (s.seal) {
@@ -60,6 +69,7 @@ void print_report(const DocumentReport& report, std::ostream& out) {
     out << "  文档没有签名\n";
     return;
   }
+  print_summary(report, out);
   for (const auto& s : report.signatures) print_signature(s, out);
 }
 

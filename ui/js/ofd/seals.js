@@ -110,11 +110,15 @@ function stampNode(art, box, rc) {
   return image;
 }
 
-/** Marks a drawn seal with its signature's description file, for the signature panel. */
-function tagged(node, sig) {
-  node.setAttribute('data-signature', sig.id);
-  node.classList.add('ofd-seal');
-  return node;
+/**
+ * An invisible area over a drawn seal, marked with its signature's description file, that
+ * takes clicks for the signature panel: the picture itself is mostly transparent.
+ */
+function hitArea(box, clip, sig) {
+  const area = clip && clip.w > 0 && clip.h > 0 ? { x: box.x + clip.x, y: box.y + clip.y, w: clip.w, h: clip.h } : box;
+  return svgEl('rect', {
+    x: area.x, y: area.y, width: area.w, height: area.h, fill: 'none', 'pointer-events': 'all', class: 'ofd-seal', 'data-signature': sig.id,
+  });
 }
 
 function clipped(node, box, clip, rc) {
@@ -138,7 +142,7 @@ export async function drawSeals(page, rc, container) {
     if (!stamps.length) continue;
     try {
       const art = await sealArt(rc.doc, sig);
-      for (const s of stamps) container.appendChild(tagged(clipped(stampNode(art, s.box, rc), s.box, s.clip, rc), sig));
+      for (const s of stamps) container.append(clipped(stampNode(art, s.box, rc), s.box, s.clip, rc), hitArea(s.box, s.clip, sig));
     } catch (err) {
       console.error('对象渲染失败', 'Seal', String(err?.message ?? err));
     }

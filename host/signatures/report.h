@@ -11,7 +11,7 @@
 
 namespace lumvo::signatures {
 
-enum class CheckState { Passed, Failed, NotChecked };
+enum class CheckState { Passed, Failed, NotChecked, NotApplicable };
 
 struct Check {
   CheckState state = CheckState::NotChecked;

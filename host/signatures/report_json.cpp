@@ -13,6 +13,7 @@ const char* state_name(CheckState s) {
   switch (s) {
     case CheckState::Passed: return "passed";
     case CheckState::Failed: return "failed";
+    case CheckState::NotApplicable: return "notApplicable";
     case CheckState::NotChecked: break;
   }
   return "notChecked";

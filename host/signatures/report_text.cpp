@@ -11,6 +11,7 @@ const char* mark(CheckState s) {
   switch (s) {
     case CheckState::Passed: return "通过";
     case CheckState::Failed: return "失败";
+    case CheckState::NotApplicable: return "不适用";
     case CheckState::NotChecked: break;
   }
   return "未检查";

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "digests.h"
+#include "pkcs7.h"
 #include "ses.h"
 #include "signed_data.h"
 #include "times.h"
@@ -90,14 +91,15 @@ Check check_validity(const SignatureReport& report, std::optional<std::time_t> a
   return passed("签名时间 " + format_time(*at) + " 在证书有效期内");
 }
 
-Check check_trust(const ses::Signature& sig, const std::vector<std::string>& roots, std::optional<std::time_t> at) {
+// The signer's chain, and the seal maker's when there is a seal.
+Check check_trust(std::string_view signer_cert, std::string_view maker_cert, const std::vector<std::string_view>& candidates,
+                  const std::vector<std::string>& roots, std::optional<std::time_t> at) {
   if (roots.empty()) return not_checked(kChainNotChecked);
   if (!at) return not_checked("签名时间无法识别，无法验证证书链");
-  std::vector<std::string_view> candidates = sig.seal.info.cert_list;
-  candidates.push_back(sig.seal.maker_cert);
-  const ChainCheck signer = check_chain(sig.signer_cert, roots, candidates, *at);
+  const ChainCheck signer = check_chain(signer_cert, roots, candidates, *at);
   if (!signer.ok) return failed("签章者证书链验证失败：" + signer.reason);
-  const ChainCheck maker = check_chain(sig.seal.maker_cert, roots, candidates, *at);
+  if (maker_cert.empty()) return passed("证书链可追溯到受信任的根证书");
+  const ChainCheck maker = check_chain(maker_cert, roots, candidates, *at);
   if (!maker.ok) return failed("制章者证书链验证失败：" + maker.reason);
   return passed("证书链可追溯到受信任的根证书");
 }
@@ -135,7 +137,33 @@ void check_ses(const Package& package, const SignatureEntry& entry, const ses::S
   report.checks[kSealSignature] = from_value_check(
       check_signed_data(sig.seal.maker_cert, sig.seal.maker_algorithm, sig.seal.signed_part, sig.seal.maker_signature), "印章签名");
   report.checks[kValidity] = check_validity(report, at);
-  report.checks[kChain] = check_trust(sig, roots, at);
+  std::vector<std::string_view> candidates = sig.seal.info.cert_list;
+  candidates.push_back(sig.seal.maker_cert);
+  report.checks[kChain] = check_trust(sig.signer_cert, sig.seal.maker_cert, candidates, roots, at);
+}
+
+// A plain digital signature: its signed attributes carry the description's digest, or
+// without attributes the value signs the description itself. There is no seal.
+void check_pkcs7(const Package& package, const SignatureEntry& entry, const Pkcs7Signature& sig,
+                 const std::vector<std::string>& roots, SignatureReport& report) {
+  report.signer = certificate_info(sig.signer_cert);
+  auto at = ses::parse_time(sig.time);
+  if (at) report.signing_time = format_time(*at);
+  if (!at) at = declared_time(entry.date_time);
+  const std::string description = package.read(entry.description).value_or("");
+  if (sig.message_digest) {
+    report.checks[kSignedHash] = digest(sig.digest, description) == *sig.message_digest
+                                     ? passed("签名描述文件的杂凑值一致")
+                                     : failed("签名描述文件 Signature.xml 的杂凑值与签名数据不符");
+    report.checks[kValue] = from_value_check(check_signed_data(sig.signer_cert, sig.algorithm, sig.signed_attributes, sig.value), "签名值");
+  } else {
+    report.checks[kValue] = from_value_check(check_signed_data(sig.signer_cert, sig.algorithm, description, sig.value), "签名值");
+    report.checks[kSignedHash] = report.checks[kValue].state == CheckState::Passed ? passed("签名值直接覆盖签名描述文件")
+                                                                                : not_checked("签名值未通过，无法确认签名描述文件");
+  }
+  report.checks[kSealSignature] = {CheckState::NotApplicable, "数字签名不含印章"};
+  report.checks[kValidity] = check_validity(report, at);
+  report.checks[kChain] = check_trust(sig.signer_cert, {}, sig.certificates, roots, at);
 }
 
 SignatureReport describe(const SignatureEntry& entry) {
@@ -171,8 +199,10 @@ SignatureReport check_signature(const Package& package, const SignatureEntry& en
     mark_all_unchecked(report, "缺少签名值文件 /" + entry.value_file);
   } else if (const auto sig = ses::read_signature(*value); sig.signature) {
     check_ses(package, entry, *sig.signature, roots, report);
+  } else if (const auto plain = read_pkcs7(*value); plain.signature) {
+    check_pkcs7(package, entry, *plain.signature, roots, report);
   } else {
-    mark_all_unchecked(report, "签名值不是可识别的电子签章结构（" + sig.error + "）");
+    mark_all_unchecked(report, "签名值不是可识别的电子签章或数字签名结构（" + sig.error + "）");
   }
   decide_verdict(report);
   return report;

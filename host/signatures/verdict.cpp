@@ -29,7 +29,8 @@ void decide_verdict(SignatureReport& r) {
   for (int i = 0; i < kCheckCount; ++i) {
     const Check& c = r.checks[i];
     const bool optional_chain = i == kChain && c.state == CheckState::NotChecked && c.detail == kChainNotChecked;
-    if (c.state != CheckState::Passed && !optional_chain) {
+    const bool holds = c.state == CheckState::Passed || c.state == CheckState::NotApplicable;
+    if (!holds && !optional_chain) {
       r.verdict = Verdict::Unverifiable;
       r.verdict_text = "无法验证：" + (c.detail.empty() ? std::string(kCheckNames[i]) + "未检查" : c.detail);
       return;

@@ -134,3 +134,33 @@ TEST(CorpusSignatures, TamperedCopiesGetTheRightVerdict) {
 
 }  // namespace
 }  // namespace lumvo::signatures
+
+namespace lumvo::signatures {
+namespace {
+
+// Signatures of type "Sign" carry a PKCS#7 signature (GM/T 0010) over their description.
+TEST(CorpusSignatures, PlainDigitalSignaturesAreCheckedWithoutASeal) {
+  REQUIRE_CORPUS("testImageNotFound.ofd");
+  const std::string original = file_bytes(corpus_file);
+  const DocumentReport r = verify_package(original, {});
+  ASSERT_EQ(r.signatures.size(), 2u) << describe(r);
+  const auto& plain = r.signatures[1];
+  EXPECT_EQ(plain.type, "Sign");
+  EXPECT_EQ(plain.verdict_text, "签名有效") << describe(r);
+  EXPECT_EQ(plain.checks[kSealSignature].state, CheckState::NotApplicable);
+  EXPECT_FALSE(plain.seal);
+  ASSERT_TRUE(plain.signer);
+  EXPECT_EQ(plain.signing_time, "2022-11-01 09:22:33");
+
+  const std::string description = "Doc_0/Signs/Sign_1/Signature.xml";
+  std::string error;
+  std::string changed = Package::open(original, &error)->read(description).value();
+  changed.insert(changed.rfind("</ofd:Signature>"), "\n");
+  const DocumentReport tampered = verify_package(edited_package(original, {{description, changed}}), {});
+  ASSERT_EQ(tampered.signatures.size(), 2u);
+  EXPECT_EQ(tampered.signatures[1].verdict_text, "文档已被修改");
+  EXPECT_EQ(tampered.signatures[1].checks[kSignedHash].state, CheckState::Failed) << describe(tampered);
+}
+
+}  // namespace
+}  // namespace lumvo::signatures

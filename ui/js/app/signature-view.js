@@ -3,7 +3,7 @@
 import { el } from './dom.js';
 
 const KIND = { Seal: '签章', Sign: '签名' };
-const STATE_MARK = { passed: '✓', failed: '✗', notChecked: '–' };
+const STATE_MARK = { passed: '✓', failed: '✗', notChecked: '–', notApplicable: '·' };
 export const NO_HOST_NOTE = '检查签名需要桌面程序：这里只列出文档中的签章信息，未做任何验证。';
 
 function row(label, value) {

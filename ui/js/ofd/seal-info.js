@@ -35,10 +35,11 @@ export function readableTime(text) {
   return `${d.slice(0, 4)}-${d.slice(4, 6)}-${d.slice(6, 8)} ${d.slice(8, 10)}:${d.slice(10, 12)}:${d.slice(12, 14)}`;
 }
 
-function sealFields(bytes, sealInfo, v4) {
+function sealFields(bytes, sealInfo) {
   const [header, id, property] = kidsOf(bytes, sealInfo) || [];
   const p = kidsOf(bytes, property) || [];
-  const dates = v4 ? p.slice(4, 7) : p.slice(3, 6);
+  // The last three times are creation, start and end of validity, in either version.
+  const dates = p.filter((t) => t.tag === TAG.UTC || t.tag === TAG.GENERALIZED).slice(-3);
   return {
     vendor: textOf(bytes, (kidsOf(bytes, header) || [])[2]),
     id: textOf(bytes, id),
@@ -53,7 +54,7 @@ function sealFields(bytes, sealInfo, v4) {
 export function readSeal(bytes, at = readTlv(bytes, 0)) {
   const kids = kidsOf(bytes, at);
   if (!kids || kids.length < 2) return undefined;
-  return sealFields(bytes, kids[0], kids.length >= 4);
+  return sealFields(bytes, kids[0]);
 }
 
 /**

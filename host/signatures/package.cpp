@@ -7,6 +7,13 @@
 
 namespace lumvo::signatures {
 
+namespace {
+
+// No file of a document is this large; a package that says so is not inflated into memory.
+constexpr zip_uint64_t kMaxFileSize = 1ULL << 30;
+
+}  // namespace
+
 struct Package::Archive {
   zip_t* zip = nullptr;
   ~Archive() {
@@ -53,6 +60,7 @@ std::optional<std::string> Package::read(const std::string& name) const {
   if (index < 0) return std::nullopt;
   zip_stat_t st;
   if (zip_stat_index(archive_->zip, index, 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) return std::nullopt;
+  if (st.size > kMaxFileSize) return std::nullopt;
   zip_file_t* file = zip_fopen_index(archive_->zip, index, 0);
   if (!file) return std::nullopt;
   std::string out(st.size, '\0');

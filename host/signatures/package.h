@@ -17,7 +17,7 @@ class Package {
   // The names of the files (folders left out).
   const std::vector<std::string>& files() const { return files_; }
   bool contains(const std::string& name) const;
-  // A file's bytes; nothing when it is missing or cannot be inflated.
+  // A file's bytes; nothing when it is missing, cannot be inflated, or claims more than 1 GiB.
   std::optional<std::string> read(const std::string& name) const;
 
  private:

@@ -1,6 +1,8 @@
 // Checking an OFD file's signatures (see verifier.h).
 #include "verifier.h"
 
+#include <exception>
+
 #include "file_io.h"
 #include "signature_checks.h"
 
@@ -32,7 +34,13 @@ DocumentReport verify_file(const std::string& path, const std::vector<std::strin
     report.error = "无法读取文件：" + path + "（" + read.error + "）";
     return report;
   }
-  DocumentReport report = verify_package(std::move(*read.bytes), roots);
+  DocumentReport report;
+  try {
+    report = verify_package(std::move(*read.bytes), roots);
+  } catch (const std::exception& e) {  // memory exhausted by a hostile package, for one
+    report = {};
+    report.error = std::string("无法检查签名：") + e.what();
+  }
   report.path = path;
   return report;
 }

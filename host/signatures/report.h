@@ -28,7 +28,7 @@ inline constexpr std::array<const char*, kCheckCount> kCheckKeys = {
 enum class Verdict { Valid, Modified, Invalid, Unverifiable };
 
 struct SealSummary {
-  std::string name, id, vendor, valid_from, valid_to, picture_type;
+  std::string name, id, vendor, created, valid_from, valid_to, picture_type;
   long long type = 0;
   std::optional<CertificateInfo> maker;
 };

@@ -81,6 +81,13 @@ Check check_validity(const SignatureReport& report, std::optional<std::time_t> a
   if (!within(*at, report.signer->not_before, report.signer->not_after))
     return failed("签名时间 " + format_time(*at) + " 不在签章者证书有效期内（" + format_time(report.signer->not_before) +
                   " 至 " + format_time(report.signer->not_after) + "）");
+  if (report.seal && report.seal->maker) {
+    // The maker signed the seal when it was made; its certificate had to be valid then.
+    const std::time_t made = ses::parse_time(report.seal->created).value_or(*at);
+    if (!within(made, report.seal->maker->not_before, report.seal->maker->not_after))
+      return failed("制章时间 " + format_time(made) + " 不在制章者证书有效期内（" + format_time(report.seal->maker->not_before) +
+                    " 至 " + format_time(report.seal->maker->not_after) + "）");
+  }
   if (report.seal) {
     const auto from = ses::parse_time(report.seal->valid_from);
     const auto to = ses::parse_time(report.seal->valid_to);
@@ -109,6 +116,7 @@ SealSummary summary_of(const ses::Seal& seal) {
   s.name = seal.info.name;
   s.id = seal.info.id;
   s.vendor = seal.info.vendor;
+  s.created = seal.info.created;
   s.valid_from = seal.info.valid_from;
   s.valid_to = seal.info.valid_to;
   s.picture_type = seal.info.picture_type;

@@ -16,16 +16,16 @@ namespace {
 
 struct Algorithm {
   const char* digest;
-  bool sm2;
+  const char* key_type;  // the public key the algorithm needs
 };
 
 std::optional<Algorithm> algorithm_of(const std::string& oid) {
   static const std::map<std::string, Algorithm> table = {
-      {"1.2.156.10197.1.501", {"SM3", true}},          // SM2 with SM3
-      {"1.2.840.113549.1.1.11", {"SHA256", false}},    // RSA with SHA-256
-      {"1.2.840.113549.1.1.5", {"SHA1", false}},       // RSA with SHA-1
-      {"1.2.840.10045.4.3.2", {"SHA256", false}},      // ECDSA with SHA-256
-      {"1.2.840.10045.4.1", {"SHA1", false}},          // ECDSA with SHA-1
+      {"1.2.156.10197.1.501", {"SM3", "SM2"}},       // SM2 with SM3
+      {"1.2.840.113549.1.1.11", {"SHA256", "RSA"}},  // RSA with SHA-256
+      {"1.2.840.113549.1.1.5", {"SHA1", "RSA"}},     // RSA with SHA-1
+      {"1.2.840.10045.4.3.2", {"SHA256", "EC"}},     // ECDSA with SHA-256
+      {"1.2.840.10045.4.1", {"SHA1", "EC"}},         // ECDSA with SHA-1
   };
   const auto it = table.find(oid);
   if (it == table.end()) return std::nullopt;
@@ -49,8 +49,6 @@ std::string as_der_ec_signature(std::string_view value) {
   return encoded;
 }
 
-bool is_ec_key(EVP_PKEY* key) { return EVP_PKEY_is_a(key, "SM2") || EVP_PKEY_is_a(key, "EC"); }
-
 }  // namespace
 
 ValueCheck check_signed_data(std::string_view cert_der, const std::string& algorithm_oid, std::string_view data,
@@ -62,15 +60,16 @@ ValueCheck check_signed_data(std::string_view cert_der, const std::string& algor
   if (!cert) return {R::Unsupported, "证书无法解析"};
   const PkeyPtr key(X509_get_pubkey(cert.get()));
   if (!key) return {R::Unsupported, "证书中没有可用的公钥"};
-  if (algorithm->sm2 && !EVP_PKEY_is_a(key.get(), "SM2") && !EVP_PKEY_is_a(key.get(), "EC"))
-    return {R::Unsupported, "证书的公钥不是 SM2 密钥"};
+  if (!EVP_PKEY_is_a(key.get(), algorithm->key_type))
+    return {R::Unsupported, std::string("证书的公钥不是签名算法所需的 ") + algorithm->key_type + " 密钥"};
 
-  const std::string value = is_ec_key(key.get()) ? as_der_ec_signature(signature) : std::string(signature);
+  const bool sm2 = std::string_view(algorithm->key_type) == "SM2";
+  const std::string value = std::string_view(algorithm->key_type) == "RSA" ? std::string(signature) : as_der_ec_signature(signature);
   const MdCtxPtr md_ctx(EVP_MD_CTX_new());
   EVP_PKEY_CTX* pkey_ctx = nullptr;
   if (EVP_DigestVerifyInit_ex(md_ctx.get(), &pkey_ctx, algorithm->digest, nullptr, nullptr, key.get(), nullptr) != 1)
     return {R::Unsupported, "无法用证书公钥建立验证"};
-  if (algorithm->sm2 && EVP_PKEY_CTX_set1_id(pkey_ctx, kSm2DefaultId.data(), kSm2DefaultId.size()) != 1)
+  if (sm2 && EVP_PKEY_CTX_set1_id(pkey_ctx, kSm2DefaultId.data(), kSm2DefaultId.size()) != 1)
     return {R::Unsupported, "无法设置 SM2 用户标识"};
   const int ok = EVP_DigestVerify(md_ctx.get(), reinterpret_cast<const unsigned char*>(value.data()), value.size(),
                                   reinterpret_cast<const unsigned char*>(data.data()), data.size());

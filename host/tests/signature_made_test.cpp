@@ -46,25 +46,30 @@ TEST(MadeSignatures, ValidSignaturesOfBothFormsHoldAndSayWhatTheyAre) {
 
 TEST(MadeSignatures, BrokenSignaturesGetTheirVerdict) {
   const std::time_t from = 1577836800;
-  const auto expired_signer =
-      make_certificate({"Lumvo Signer", from, from + 86400, false}, pki().signer_key, pki().root_key, "Lumvo Test Root");
+  struct Expired {
+    std::string signer, maker;
+  } const expired{
+      make_certificate({"Lumvo Signer", from, from + 86400, false}, pki().signer_key, pki().root_key, "Lumvo Test Root"),
+      make_certificate({"Lumvo Seal Maker", from - 86400, from - 3600, false}, pki().maker_key, pki().root_key, "Lumvo Test Root")};
   const struct {
     const char* what;
-    void (*change)(testing::SignatureSpec&, const std::string&);
+    void (*change)(testing::SignatureSpec&, const Expired&);
     const char* verdict;
     CheckIndex failing;
   } cases[] = {
       {"signature value broken", [](auto& s, auto&) { s.break_value = true; }, "签名无效", kValue},
       {"seal maker's signature broken", [](auto& s, auto&) { s.seal.break_maker_signature = true; }, "签名无效", kSealSignature},
       {"signed with another key", [](auto& s, auto&) { s.signer_key = testing::make_sm2_key(); }, "签名无效", kValue},
-      {"signer certificate expired before signing", [](auto& s, const std::string& c) { s.signer_cert = c; }, "无法验证：",
+      {"signer certificate expired before signing", [](auto& s, const Expired& e) { s.signer_cert = e.signer; }, "无法验证：",
        kValidity},
+      {"maker certificate expired before the seal was made", [](auto& s, const Expired& e) { s.seal.maker_cert = e.maker; },
+       "无法验证：", kValidity},
       {"seal expired before signing", [](auto& s, auto&) { s.seal.valid_to = "20210101000000Z"; }, "无法验证：", kValidity},
   };
   for (const int version : {1, 4}) {
     for (const auto& c : cases) {
       auto spec = valid_spec(pki(), version);
-      c.change(spec, expired_signer);
+      c.change(spec, expired);
       const auto s = only_signature(make_signed_package(spec));
       EXPECT_EQ(s.verdict_text.rfind(c.verdict, 0), 0u) << version << " " << c.what << ": " << s.verdict_text;
       EXPECT_EQ(s.checks[c.failing].state, CheckState::Failed) << version << " " << c.what;

@@ -52,6 +52,15 @@ std::string_view signer_of(const std::vector<std::string_view>& certs, const Ele
   return certs.empty() ? std::string_view{} : certs[0];
 }
 
+// The content carried inside: contentInfo { type, [0] EXPLICIT OCTET STRING }.
+std::optional<std::string> embedded_content(const Element& content_info) {
+  const auto parts = der::children(content_info);
+  if (!parts || parts->size() < 2 || (*parts)[1].tag != der::tag::context(0)) return std::nullopt;
+  const auto inner = der::children((*parts)[1]);
+  if (!inner || inner->empty() || (*inner)[0].tag != der::tag::OctetString) return std::nullopt;
+  return std::string((*inner)[0].content);
+}
+
 void read_attributes(const Element& attrs, Pkcs7Signature& out) {
   out.signed_attributes = der::encode(der::tag::Set, attrs.content);  // signed as a SET, stored [0]
   for (const auto& attr : der::children(attrs).value_or(std::vector<Element>{})) {
@@ -75,6 +84,7 @@ Pkcs7Result read_pkcs7(std::string_view bytes) {
   const auto signed_data = wrapped && !wrapped->empty() ? der::children((*wrapped)[0]) : std::nullopt;
   if (!signed_data || signed_data->size() < 4) return {std::nullopt, "PKCS#7 签名数据结构不完整"};
   Pkcs7Signature out;
+  out.content = embedded_content((*signed_data)[2]);
   for (const auto& e : *signed_data)
     if (e.tag == der::tag::context(0))
       for (const auto& c : der::children(e).value_or(std::vector<Element>{})) out.certificates.push_back(c.whole);

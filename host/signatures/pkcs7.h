@@ -15,6 +15,7 @@ struct Pkcs7Signature {
   std::string algorithm;                       // the signature algorithm as a signature OID
   std::optional<std::string> message_digest;   // the signed attribute, when attributes are signed
   std::string signed_attributes;               // their DER as signed (SET), empty without attributes
+  std::optional<std::string> content;          // the signed content when it is carried inside
   std::string_view value;
   std::string time;                            // the signingTime attribute, readable, or empty
 };

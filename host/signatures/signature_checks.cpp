@@ -150,8 +150,17 @@ void check_ses(const Package& package, const SignatureEntry& entry, const ses::S
   report.checks[kChain] = check_trust(sig.signer_cert, sig.seal.maker_cert, candidates, roots, at);
 }
 
-// A plain digital signature: its signed attributes carry the description's digest, or
-// without attributes the value signs the description itself. There is no seal.
+// What a plain signature signed stands for the description: the digest in its signed
+// attributes, the content it carries (the description or its digest), or, with neither, the
+// description itself, which only the value's check can confirm.
+Check check_signed_content(const Pkcs7Signature& sig, const std::string& description) {
+  const auto bound = sig.message_digest ? sig.message_digest : sig.content;
+  if (!bound) return not_checked("签名值未通过，无法确认签名描述文件");
+  if (*bound == description || *bound == digest(sig.digest, description)) return passed("签名描述文件的杂凑值一致");
+  return failed("签名描述文件 Signature.xml 的杂凑值与签名数据不符");
+}
+
+// A plain digital signature (no seal), checked over what it signed.
 void check_pkcs7(const Package& package, const SignatureEntry& entry, const Pkcs7Signature& sig,
                  const std::vector<std::string>& roots, SignatureReport& report) {
   report.signer = certificate_info(sig.signer_cert);
@@ -159,16 +168,11 @@ void check_pkcs7(const Package& package, const SignatureEntry& entry, const Pkcs
   if (at) report.signing_time = format_time(*at);
   if (!at) at = declared_time(entry.date_time);
   const std::string description = package.read(entry.description).value_or("");
-  if (sig.message_digest) {
-    report.checks[kSignedHash] = digest(sig.digest, description) == *sig.message_digest
-                                     ? passed("签名描述文件的杂凑值一致")
-                                     : failed("签名描述文件 Signature.xml 的杂凑值与签名数据不符");
-    report.checks[kValue] = from_value_check(check_signed_data(sig.signer_cert, sig.algorithm, sig.signed_attributes, sig.value), "签名值");
-  } else {
-    report.checks[kValue] = from_value_check(check_signed_data(sig.signer_cert, sig.algorithm, description, sig.value), "签名值");
-    report.checks[kSignedHash] = report.checks[kValue].state == CheckState::Passed ? passed("签名值直接覆盖签名描述文件")
-                                                                                : not_checked("签名值未通过，无法确认签名描述文件");
-  }
+  report.checks[kSignedHash] = check_signed_content(sig, description);
+  const std::string& signed_part = !sig.signed_attributes.empty() ? sig.signed_attributes : sig.content ? *sig.content : description;
+  report.checks[kValue] = from_value_check(check_signed_data(sig.signer_cert, sig.algorithm, signed_part, sig.value), "签名值");
+  if (report.checks[kSignedHash].state == CheckState::NotChecked && report.checks[kValue].state == CheckState::Passed)
+    report.checks[kSignedHash] = passed("签名值直接覆盖签名描述文件");
   report.checks[kSealSignature] = {CheckState::NotApplicable, "数字签名不含印章"};
   report.checks[kValidity] = check_validity(report, at);
   report.checks[kChain] = check_trust(sig.signer_cert, {}, sig.certificates, roots, at);

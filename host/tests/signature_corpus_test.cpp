@@ -138,7 +138,20 @@ TEST(CorpusSignatures, TamperedCopiesGetTheRightVerdict) {
 namespace lumvo::signatures {
 namespace {
 
-// Signatures of type "Sign" carry a PKCS#7 signature (GM/T 0010) over their description.
+// Signatures of type "Sign" carry a PKCS#7 signature (GM/T 0010): with signed attributes
+// holding the description's digest, or carrying that digest as their content.
+TEST(CorpusSignatures, PlainSignaturesThatCarryTheDigestAsContentAreChecked) {
+  REQUIRE_CORPUS("keyword.ofd");
+  const DocumentReport r = verify_file(corpus_file.string(), {});
+  ASSERT_EQ(r.signatures.size(), 2u) << describe(r);
+  const auto& plain = r.signatures[1];
+  EXPECT_EQ(plain.type, "Sign");
+  for (const auto i : {kSignedHash, kValue, kValidity}) EXPECT_EQ(plain.checks[i].state, CheckState::Passed) << describe(r);
+  // Its OFD.xml was changed after both signatures.
+  EXPECT_EQ(plain.checks[kFiles].detail, "文件摘要不符：/OFD.xml");
+  EXPECT_EQ(plain.verdict_text, "文档已被修改");
+}
+
 TEST(CorpusSignatures, PlainDigitalSignaturesAreCheckedWithoutASeal) {
   REQUIRE_CORPUS("testImageNotFound.ofd");
   const std::string original = file_bytes(corpus_file);

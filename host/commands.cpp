@@ -10,6 +10,7 @@
 #include "base64.h"
 #include "file_io.h"
 #include "file_name.h"
+#include "signature_commands.h"
 #include "state_file.h"
 
 namespace lumvo {
@@ -42,6 +43,10 @@ const std::map<std::string, std::vector<ArgSpec>>& command_table() {
       {"file_name_of", {{"path", ArgType::String}}},
       {"assoc_status", {}},
       {"assoc_set", {{"enable", ArgType::Boolean}}},
+      {"verify_signatures", {{"path", ArgType::String}}},
+      {"trusted_roots", {}},
+      {"add_trusted_root", {}},
+      {"remove_trusted_root", {{"id", ArgType::String}}},
   };
   return table;
 }
@@ -110,6 +115,10 @@ void Commands::dispatch(const std::string& name, json args, CommandReply reply) 
     const auto result = set_association(ctx_.env, args["enable"].get<bool>(), ctx_.icon ? ctx_.icon() : std::nullopt);
     return reply(result.ok ? CommandOutcome::of(result.message) : CommandOutcome::failure(result.message));
   }
+  if (name == "verify_signatures") return verify_signatures_command(ctx_.tasks, ctx_.env, args["path"].get<std::string>(), reply);
+  if (name == "trusted_roots") return reply(trusted_roots_command(ctx_.env));
+  if (name == "add_trusted_root") return add_trusted_root_command(ctx_.dialogs, ctx_.env, std::move(reply));
+  if (name == "remove_trusted_root") return reply(remove_trusted_root_command(ctx_.env, args["id"].get<std::string>()));
 }
 
 void Commands::pick_doc(CommandReply reply) {

@@ -1,4 +1,4 @@
-// The host's command set: the eleven named commands the page sends, their argument checks,
+// The host's command set: the named commands the page sends, their argument checks,
 // results and error texts. Results go to a reply callback, on the UI thread, once.
 #pragma once
 #include <functional>

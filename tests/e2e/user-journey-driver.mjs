@@ -30,7 +30,7 @@ export async function controlCentres({ width = 1240, height = 840 } = {}) {
         return [Math.round(b.x + b.width / 2), Math.round(b.y + b.height / 2)];
       };
       const out = {};
-      for (const id of ['btnOpen', 'btnExport', 'btnRotate', 'btnSide', 'btnSettings']) out[id] = centre(document.getElementById(id));
+      for (const id of ['btnOpen', 'btnExport', 'btnRotate', 'btnSide', 'btnSettings', 'btnSignatures']) out[id] = centre(document.getElementById(id));
       for (const [menu, prefix] of [['exportMenu', 'export'], ['rotateMenu', 'rotate']]) {
         const m = document.getElementById(menu);
         m.classList.add('on');

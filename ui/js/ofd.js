@@ -8,3 +8,4 @@ export { abbrToPathD } from './ofd/path.js';
 export { parseXml, first, collect, deepText, attr, num, nums, parseBox, dirOf, resolvePath } from './ofd/xml.js';
 export { loadFonts, rebuildSfnt, patchCmap, buildFontCSS } from './ofd/fonts.js';
 export { activateDocument, releaseDocument } from './ofd/lifecycle.js';
+export { describeSignatures } from './ofd/seal-info.js';

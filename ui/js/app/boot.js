@@ -8,6 +8,8 @@ import { bind } from './input.js';
 import { initTooltips } from './tooltips.js';
 import { applyTheme, watchSystemTheme } from './theme.js';
 import { installDebug } from './debug.js';
+import { initSignaturePanel } from './signature-panel.js';
+import { initTrustedRootsSettings } from './trusted-roots.js';
 
 /** The pending jump of the `page` query parameter: page − 1 when it is an integer > 0. */
 export function jumpFromQuery(value) {
@@ -43,6 +45,8 @@ async function openHostDocuments() {
 export async function boot() {
   installDebug();
   bind();
+  initSignaturePanel();
+  initTrustedRootsSettings();
   initTooltips();
   await loadState();
   applyTheme(state.theme);

@@ -12,6 +12,7 @@ import { detectKind, baseName } from './doc-kind.js';
 import { buildPagePlaceholders, applySpreadUi, fitWidth, goPage } from './pageview.js';
 import { buildThumbs } from './rail.js';
 import { isOutlineOpen, buildOutline } from './outline.js';
+import { syncSignaturePanel } from './signature-panel.js';
 
 export { detectKind, baseName };
 
@@ -115,6 +116,7 @@ export async function openFromBytes(bytes, name, path) {
   state.outlineFlat = [];
   state._outlineActive = null;
   if (isOutlineOpen()) buildOutline();
+  syncSignaturePanel();
 
   const jump = state._jumpTo;
   if (typeof jump === 'number') {

@@ -8,6 +8,7 @@ import { statusInfoHtml, updateStatusLive, syncToolbarEnabled } from './status.j
 import { applySpreadUi, ensureVisible, fitWidth, refit } from './pageview.js';
 import { ensureThumbsVisible } from './rail.js';
 import { buildOutline, syncOutlineUi, isOutlineOpen, outlineBuiltFor } from './outline.js';
+import { syncSignaturePanel } from './signature-panel.js';
 import { openFromBytes } from './opening.js';
 import { engines } from './engines.js';
 import { bindTabDrag, tabDrag } from './tab-drag.js';
@@ -92,6 +93,7 @@ export function restoreTab(tab) {
   ensureVisible();
   if (hasDoc && isOutlineOpen() && !outlineBuiltFor(state.doc)) buildOutline();
   syncOutlineUi();
+  syncSignaturePanel();
   updateStatusLive();
   syncToolbarEnabled();
 }

@@ -26,13 +26,14 @@ async function readSignature(doc, path) {
   const seal = first(info, 'Seal');
   return {
     id: path,
+    type: 'Seal',
     stamps: collect(info, 'StampAnnot').map((s) => ({ pageRef: attr(s, 'PageRef'), box: parseBox(attr(s, 'Boundary')), clip: parseBox(attr(s, 'Clip')) })),
     sources: [resolvePath(dir, deepText(first(root, 'SignedValue'))), resolvePath(dir, deepText(first(seal, 'BaseLoc')))].filter(Boolean),
   };
 }
 
-/** Every signature that has stamps: [{ id, stamps, sources }], read once per Document. */
-function signatureList(doc) {
+/** Every signature: [{ id, type, stamps, sources }], read once per Document. */
+export function signatureList(doc) {
   if (!doc.signatureList) {
     doc.signatureList = (async () => {
       const text = await doc.zip.text(doc.signaturesPath);
@@ -45,7 +46,8 @@ function signatureList(doc) {
         if (!loc) continue;
         try {
           const s = await readSignature(doc, loc);
-          if (s.stamps.length) out.push(s);
+          s.type = attr(sig, 'Type') || 'Seal';
+          out.push(s);
         } catch (err) {
           console.error('对象渲染失败', 'Signature', String(err?.message ?? err));
         }
@@ -108,6 +110,17 @@ function stampNode(art, box, rc) {
   return image;
 }
 
+/**
+ * An invisible area over a drawn seal, marked with its signature's description file, that
+ * takes clicks for the signature panel: the picture itself is mostly transparent.
+ */
+function hitArea(box, clip, sig) {
+  const area = clip && clip.w > 0 && clip.h > 0 ? { x: box.x + clip.x, y: box.y + clip.y, w: clip.w, h: clip.h } : box;
+  return svgEl('rect', {
+    x: area.x, y: area.y, width: area.w, height: area.h, fill: 'none', 'pointer-events': 'all', class: 'ofd-seal', 'data-signature': sig.id,
+  });
+}
+
 function clipped(node, box, clip, rc) {
   if (!clip || !(clip.w > 0 && clip.h > 0)) return node;
   return clippedGroup(node, rectClip(rc, box.x + clip.x, box.y + clip.y, clip.w, clip.h));
@@ -129,7 +142,7 @@ export async function drawSeals(page, rc, container) {
     if (!stamps.length) continue;
     try {
       const art = await sealArt(rc.doc, sig);
-      for (const s of stamps) container.appendChild(clipped(stampNode(art, s.box, rc), s.box, s.clip, rc));
+      for (const s of stamps) container.append(clipped(stampNode(art, s.box, rc), s.box, s.clip, rc), hitArea(s.box, s.clip, sig));
     } catch (err) {
       console.error('对象渲染失败', 'Seal', String(err?.message ?? err));
     }

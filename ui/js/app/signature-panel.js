@@ -1,0 +1,104 @@
+// The signature panel: a side panel listing every signature of the current OFD document
+// with the host's checks, opened from the toolbar or by clicking a drawn seal.
+import { state } from './state.js';
+import { $, el } from './dom.js';
+import { hasHost, invoke } from './bridge.js';
+import { engines } from './engines.js';
+import { goPage } from './pageview/navigation.js';
+import { refit } from './pageview/zoom.js';
+import { localCard, note, NO_HOST_NOTE, reportCard } from './signature-view.js';
+
+let builtFor = null;
+let building = null;
+
+export function isSignaturePanelOpen() {
+  return !!$('signatures')?.classList.contains('on');
+}
+
+function setOpen(on) {
+  $('signatures').classList.toggle('on', on);
+  $('btnSignatures')?.classList.toggle('active', on);
+  setTimeout(refit, 60);
+}
+
+export function toggleSignaturePanel() {
+  const on = !isSignaturePanelOpen();
+  setOpen(on);
+  if (on) syncSignaturePanel();
+}
+
+/** Rebuilds the panel when it is open and shows another document than the current one. */
+export function syncSignaturePanel() {
+  if (isSignaturePanelOpen() && builtFor !== state.doc) buildSignaturePanel();
+}
+
+async function hostCards(doc, path) {
+  const report = await invoke('verify_signatures', { path });
+  if (report.error) return [note(report.error, 'err')];
+  if (!report.signatures.length) return [note('本文档没有签名。')];
+  const cards = report.signatures.map((s) => reportCard(s, goPage));
+  if (!report.rootsSet) cards.push(note('未设置受信任的根证书：证书链未验证。可在“设置”中添加根证书。'));
+  return cards;
+}
+
+async function localCards(doc, why) {
+  const list = await engines().ofd.describeSignatures(doc);
+  if (!list.length) return [note('本文档没有签名。')];
+  return [note(why, 'warn'), ...list.map((s) => localCard(s, goPage))];
+}
+
+async function cardsFor(doc, path) {
+  if (doc.kind !== 'ofd') return [note('签名检查只适用于 OFD 文档。')];
+  if (hasHost() && path) return hostCards(doc, path);
+  return localCards(doc, hasHost() ? '这个文档没有文件路径，无法检查签名；这里只列出签章信息。' : NO_HOST_NOTE);
+}
+
+export function buildSignaturePanel() {
+  const doc = state.doc;
+  const list = $('sigList');
+  builtFor = doc;
+  if (!doc) {
+    list.replaceChildren(note('未打开文件。'));
+    return Promise.resolve();
+  }
+  list.replaceChildren(note('正在检查签名…'));
+  const run = (async () => {
+    let cards;
+    try {
+      cards = await cardsFor(doc, state.filePath);
+    } catch (err) {
+      cards = [note(`无法检查签名：${err?.message ?? err}`, 'err')];
+    }
+    if (state.doc === doc) list.replaceChildren(...cards);
+  })();
+  building = run;
+  return run;
+}
+
+/** Opens the panel on the signature whose description file is `file`. */
+export async function showSignature(file) {
+  if (!isSignaturePanelOpen()) setOpen(true);
+  if (builtFor !== state.doc) buildSignaturePanel();
+  await building;
+  const target = [...$('sigList').querySelectorAll('.sig-card')].find((c) => c.dataset.file === file);
+  for (const c of $('sigList').querySelectorAll('.sig-card.focus')) c.classList.remove('focus');
+  if (target) {
+    target.classList.add('focus');
+    target.scrollIntoView({ block: 'nearest' });
+  }
+}
+
+/** Adds the panel beside the pages and listens for clicks on drawn seals. */
+export function initSignaturePanel() {
+  if ($('signatures')) return;
+  const panel = el('aside', { id: 'signatures', 'aria-label': '签名' }, [
+    el('div', { class: 'sig-panel-title', text: '签名与签章' }),
+    el('div', { id: 'sigList' }),
+  ]);
+  $('body').append(panel);
+  $('btnSignatures')?.addEventListener('click', toggleSignaturePanel);
+  $('pages')?.addEventListener('click', (e) => {
+    const seal = e.target.closest?.('[data-signature]');
+    if (seal) showSignature(seal.getAttribute('data-signature'));
+  });
+}

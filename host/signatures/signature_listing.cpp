@@ -124,7 +124,10 @@ SignatureListing list_signatures(const Package& package) {
 }
 
 std::vector<std::string> signing_files(const SignatureListing& listing) {
+  // OFD.xml gains the signature list's location when a document is first signed, so no
+  // signature can cover it; it is part of the signing like the list itself.
   std::vector<std::string> out = listing.list_files;
+  out.push_back("OFD.xml");
   for (const auto& e : listing.entries) {
     out.push_back(e.description);
     if (!e.value_file.empty()) out.push_back(e.value_file);

@@ -34,6 +34,8 @@ TEST(CorpusSignatures, SignedDocumentsGetTheirVerdictAndSayWhoSigned) {
       {"V4RideRight.ofd", "签名有效", 4, "OFD R&W 测试用印章"},
       {"SignScaleError.ofd", "签名有效", 4, "浙江省电子发票(票据)综合服务平台专用章"},
       {"1.ofd", "签名有效", 4, nullptr},
+      // An invoice whose signature leaves out OFD.xml, which signing itself changes.
+      {"999.ofd", "签名有效", 4, "测试全国统一发票监制章国家税务总局重庆市税务局"},
       // Its Document.xml no longer has the digest it was signed with.
       {"发票示例.ofd", "文档已被修改", 4, "测试全国统一发票监制章国家税务总局重庆市税务局"},
   };

@@ -13,16 +13,6 @@ string(TIMESTAMP LUMVO_RELEASE_DATE "%Y-%m-%d" UTC)
 
 configure_file(${PKG_SRC}/lumvo.metainfo.xml.in ${PKG_GEN}/${LUMVO_APP_ID}.metainfo.xml @ONLY)
 configure_file(${PKG_SRC}/lumvo.1.in ${PKG_GEN}/lumvo.1 @ONLY)
-foreach(script postinst postrm)
-  set(LUMVO_SCRIPT ${script})
-  if(script STREQUAL "postinst")
-    set(LUMVO_REFRESH_WHEN configure)
-  else()
-    set(LUMVO_REFRESH_WHEN "remove|purge|abort-install|disappear")
-  endif()
-  configure_file(${PKG_SRC}/maintainer-script.in ${PKG_GEN}/control/${script} @ONLY
-    FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
-endforeach()
 
 # --- the icons: every hicolor size drawn from the one SVG drawing of the logo
 set(LUMVO_ICON_SIZES 16 22 24 32 48 64 128 256 512)
@@ -78,6 +68,6 @@ Chinese electronic invoices, contracts and official papers, and PDF files.
 It pages, zooms and turns pages, follows the outline and the thumbnails, keeps
 several documents in tabs, and exports pages as PNG images or documents as PDF.
 The interface is in Simplified Chinese.")
-set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${PKG_GEN}/control/postinst ${PKG_GEN}/control/postrm)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${PKG_SRC}/postinst)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

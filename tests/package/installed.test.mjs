@@ -86,24 +86,24 @@ describe('the installed package', { skip: installedSkip() }, () => {
   for (const [when, args] of [['as installed', []], ["after the user's switch", ['--assoc=on']]]) {
     test(`double-clicking an .ofd file opens it in Lumvo (${when})`, async (t) => {
       const screen = await startDisplay();
+      const box = sandbox(screen.display);
+      const doc = join(box.dirs.home, '合同 第1版.ofd');
       try {
-        const box = sandbox(screen.display);
         if (args.length) assert.equal(run(LUMVO, args, userEnv(box)).status, 0);
-        const doc = join(box.dirs.home, '合同 第1版.ofd');
         writeFileSync(doc, ofdFixture());
         const start = Date.now();
         // As a file manager does it: the program started must not hold on to our output.
         const open = spawnSync('gio', ['open', doc], { env: box.env, stdio: 'ignore', timeout: 30000 });
         assert.equal(open.status, 0);
         await waitFor(() => recentOf(box).includes(doc), 'the document in the recent list', 60000);
-        const pid = lumvoWithArgument(doc);
-        assert.ok(pid, 'a Lumvo process was started with the document');
+        assert.ok(lumvoWithArgument(doc), 'the document was given to /usr/bin/lumvo');
         t.diagnostic(`the document was open ${Date.now() - start} ms after the double-click`);
-        const stop = Date.now();
-        process.kill(pid, 'SIGTERM');
-        await waitFor(() => !existsSync(`/proc/${pid}`) || /^State:\s+Z/m.test(readFileSync(`/proc/${pid}/status`, 'utf8')), 'Lumvo to end', 15000);
-        t.diagnostic(`Lumvo ended ${Date.now() - stop} ms after SIGTERM`);
       } finally {
+        const pid = lumvoWithArgument(doc);
+        if (pid) {
+          process.kill(pid, 'SIGTERM');
+          await waitFor(() => hasEnded(pid), 'Lumvo to end', 15000);
+        }
         await screen.stop();
       }
     });
@@ -121,4 +121,13 @@ function lumvoWithArgument(arg) {
     }
   }
   return null;
+}
+
+/** True once the process is gone, or ended and not yet reaped. */
+function hasEnded(pid) {
+  try {
+    return /^State:\s+Z/m.test(readFileSync(`/proc/${pid}/status`, 'utf8'));
+  } catch {
+    return true;
+  }
 }

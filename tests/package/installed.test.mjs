@@ -57,8 +57,11 @@ describe('the installed package', { skip: installedSkip() }, () => {
     assert.equal(assoc('--assoc=on').stdout, '已关联 .ofd 文件');
     const userEntry = readFileSync(box.desktopEntry, 'utf8');
     assert.match(userEntry, /^Exec="\/usr\/bin\/lumvo" %f$/m);
-    // The user's entry has the system entry's name, so it stands in its place: one Lumvo, not two.
+    // The user's entry has the system entry's name, so it stands in its place: one Lumvo, not
+    // two, still offered for PDF.
     assert.deepEqual(ofdHandlers(box), { xdg: ENTRY, gio: ENTRY, registered: [ENTRY] });
+    assert.match(userEntry, /^MimeType=application\/ofd;application\/pdf;$/m);
+    assert.ok(gioHandlers(userEnv(box), 'application/pdf').registered.includes(ENTRY));
     const unnamed = join(box.dirs.home, 'invoice');
     writeFileSync(unnamed, ofdFixture());
     assert.equal(contentType(userEnv(box), unnamed), 'application/ofd', "the user's MIME package keeps the system's content rule");

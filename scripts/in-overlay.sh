@@ -8,9 +8,10 @@ set -euo pipefail
 if [ "${1:-}" != --inside ]; then
   [ $# -gt 0 ] || { echo "usage: $0 command [argument...]" >&2; exit 2; }
   top=$(mktemp -d /tmp/lumvo-overlay.XXXXXX)
+  trap 'rmdir "$top" 2>/dev/null || true' EXIT
+  trap 'exit 143' TERM INT HUP
   status=0
   unshare --mount --propagation private -- "$(realpath "$0")" --inside "$top" "$PWD" "$@" || status=$?
-  rmdir "$top"
   exit "$status"
 fi
 

@@ -23,6 +23,7 @@ system_listing() { find /usr /etc /opt /var/lib/dpkg/info -xdev 2>/dev/null | LC
 status=0
 before=$(mktemp) after=$(mktemp)
 installed=0
+# shellcheck disable=SC2317 # called by the trap
 cleanup() {
   [ "$installed" = 0 ] || dpkg -r lumvo >/dev/null || true
   rm -f "$before" "$after"
@@ -34,8 +35,11 @@ run_tests tests/package/contents.test.mjs || status=1
 
 system_listing > "$before"
 echo "== Installing it"
-dpkg -i "$LUMVO_DEB"
-installed=1
+installed=1 # from here on, also half installed: the exit takes it away again
+if ! dpkg -i "$LUMVO_DEB"; then
+  echo "FAIL: dpkg -i failed (a missing dependency? scripts/install-deps.sh installs what the program links against)" >&2
+  exit 1
+fi
 run_tests tests/package/installed.test.mjs || status=1
 
 echo "== Removing it"

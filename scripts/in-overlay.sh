@@ -22,4 +22,5 @@ mkdir "$top/upper" "$top/work" "$top/root"
 mount -t overlay overlay -o "lowerdir=/,upperdir=$top/upper,workdir=$top/work" "$top/root"
 for d in proc sys dev run; do mount --rbind "/$d" "$top/root/$d"; done
 mount -t tmpfs tmpfs "$top/root/tmp"
+# shellcheck disable=SC2016 # the inner shell expands $1 and $@
 exec chroot "$top/root" /bin/sh -c 'cd "$1" && shift && exec "$@"' in-overlay "$cwd" "$@"

@@ -1,7 +1,7 @@
 # Lumvo: build, run and test. `make run` and `make test` install what they need first.
 BUILD ?= build
 MAKEFLAGS += --no-print-directory
-.PHONY: all deps build run test test-host test-page clean
+.PHONY: all deps build run test test-host test-page package check-package clean
 
 all: build
 
@@ -26,6 +26,12 @@ test-host: build
 
 test-page: build
 	@npm test
+
+package: build
+	@cmake --build $(BUILD) --target package
+
+check-package: package
+	@scripts/check-package.sh $(BUILD)
 
 clean:
 	rm -rf $(BUILD) ui/vendor

@@ -42,12 +42,23 @@ std::optional<std::string> edit_mimeapps(const fs::path& path, Edit edit) {
   return write_place(path, after);
 }
 
-std::string desktop_entry(const std::string& exe, const std::optional<fs::path>& icon) {
+// The types of the user's entry: .ofd, and those that a system-wide entry of the same name
+// (the installed package's) offers, since the user's entry stands in its place for this user.
+std::string entry_mime_types(const Environment& env) {
+  const std::string ofd = std::string(kOfdMimeType) + ";";
+  for (const fs::path& dir : data_dirs(env)) {
+    const ReadResult system = read_whole_file(dir / "applications" / kDesktopEntryName);
+    if (system.bytes) return list_with_all(ofd, ini_value(*system.bytes, "Desktop Entry", "MimeType").value_or(""));
+  }
+  return ofd;
+}
+
+std::string desktop_entry(const std::string& exe, const std::optional<fs::path>& icon, const std::string& types) {
   std::string e = "[Desktop Entry]\nType=Application\nName=Lumvo\nComment=Lumvo 文档\n";
   if (icon) e += "Icon=" + icon->string() + "\n";
   e += "Exec=";
   e += desktop_exec_line(exe);
-  e += "\nMimeType=application/ofd;\nTerminal=false\nNoDisplay=false\n";
+  e += "\nMimeType=" + types + "\nTerminal=false\nNoDisplay=false\n";
   return e;
 }
 
@@ -74,7 +85,7 @@ AssociationResult switch_on(Environment& env, const XdgPlaces& places, const std
     if (auto err = write_place(*icon, *icon_png)) return {false, *err};
   }
   const fs::path entry = places.applications / kDesktopEntryName;
-  std::optional<std::string> err = write_place(entry, desktop_entry(exe, icon));
+  std::optional<std::string> err = write_place(entry, desktop_entry(exe, icon, entry_mime_types(env)));
   if (!err)
     err = edit_mimeapps(places.mimeapps, [](const std::string& text) {
       return ini_with_value(text, kDefaultSection, kOfdMimeType, std::string(kDesktopEntryName));

@@ -1,6 +1,8 @@
 // The host's folders (see data_folder.h).
 #include "data_folder.h"
 
+#include <sstream>
+
 #include "file_io.h"
 
 namespace lumvo {
@@ -21,6 +23,15 @@ std::optional<std::filesystem::path> config_home(const Environment& env) {
 
 std::optional<std::filesystem::path> data_home(const Environment& env) {
   return xdg_folder(env, "XDG_DATA_HOME", ".local/share");
+}
+
+std::vector<std::filesystem::path> data_dirs(const Environment& env) {
+  auto v = env.get("XDG_DATA_DIRS");
+  std::istringstream list(v && !v->empty() ? *v : "/usr/local/share:/usr/share");
+  std::vector<std::filesystem::path> dirs;
+  for (std::string dir; std::getline(list, dir, ':');)
+    if (!dir.empty()) dirs.emplace_back(dir);
+  return dirs;
 }
 
 std::optional<std::filesystem::path> host_data_folder(const Environment& env) {

@@ -3,6 +3,7 @@
 #pragma once
 #include <filesystem>
 #include <optional>
+#include <vector>
 
 #include "platform/environment.h"
 
@@ -17,6 +18,8 @@ inline constexpr const char* kWindowTitle = "Lumvo v1.2.1";
 std::optional<std::filesystem::path> config_home(const Environment& env);
 // The user's data folder ($XDG_DATA_HOME, else $HOME/.local/share).
 std::optional<std::filesystem::path> data_home(const Environment& env);
+// The system's data folders ($XDG_DATA_DIRS, else /usr/local/share and /usr/share), in order.
+std::vector<std::filesystem::path> data_dirs(const Environment& env);
 // The host data folder (not created).
 std::optional<std::filesystem::path> host_data_folder(const Environment& env);
 // The host data folder, created with its parents; nothing when unset or not creatable.

@@ -107,6 +107,12 @@ std::string list_with(const std::string& list, const std::string& entry) {
   return join_list(items);
 }
 
+std::string list_with_all(const std::string& list, const std::string& entries) {
+  std::string out = list;
+  for (const auto& e : split_list(entries)) out = list_with(out, e);
+  return out;
+}
+
 std::string list_without(const std::string& list, const std::string& entry) {
   auto items = split_list(list);
   std::erase(items, entry);

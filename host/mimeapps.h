@@ -14,5 +14,7 @@ std::string ini_with_value(const std::string& text, const std::string& section, 
 // "a;b;" with `entry` added at the end (once) or removed; empty when nothing is left.
 std::string list_with(const std::string& list, const std::string& entry);
 std::string list_without(const std::string& list, const std::string& entry);
+// `list` with every entry of `entries` added at the end (once).
+std::string list_with_all(const std::string& list, const std::string& entries);
 
 }  // namespace lumvo

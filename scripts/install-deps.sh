@@ -12,6 +12,7 @@ PACKAGES=(
   fonts-noto-cjk desktop-file-utils shared-mime-info
   nodejs npm chromium
   qpdf poppler-utils unzip python3
+  dpkg-dev librsvg2-bin appstream groff-base man-db libglib2.0-bin xdg-utils
 )
 
 missing=()

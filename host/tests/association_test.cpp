@@ -40,6 +40,30 @@ TEST_F(AssociationTest, SwitchingOnWritesEveryPlaceThenTheMarker) {
   EXPECT_EQ(user.env.started[1], (std::vector<std::string>{"update-mime-database", user.data("mime").string()}));
 }
 
+// The user's entry has the name of the package's system-wide entry and takes its place for the
+// user, so it offers what that entry offers (the first one found, as the desktop reads them).
+TEST(UserDesktopEntry, OffersWhatTheSystemEntryItStandsInForOffers) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> system_entries;  // folder under root, MimeType
+    std::string types;
+  };
+  const std::vector<Case> cases = {
+      {"no system entry", {}, "application/ofd;"},
+      {"the package's entry", {{"system", "application/ofd;application/pdf;"}}, "application/ofd;application/pdf;"},
+      {"the first folder's entry", {{"system", "image/png"}, {"system2", "application/pdf;"}}, "application/ofd;image/png;"},
+      {"a later folder's entry", {{"system2", "application/pdf;"}}, "application/ofd;application/pdf;"},
+  };
+  for (const Case& c : cases) {
+    UserFolders user;
+    user.env.vars["XDG_DATA_DIRS"] = user.system().string() + ":" + (user.root / "system2").string();
+    for (const auto& [folder, types] : c.system_entries)
+      write_text(user.root / folder / "applications/lumvo.desktop", "[Desktop Entry]\nName=Lumvo\nMimeType=" + types + "\n");
+    ASSERT_TRUE(set_association(user.env, true, std::nullopt).ok) << c.what;
+    EXPECT_NE(read_text(user.data("applications/lumvo.desktop")).find("\nMimeType=" + c.types + "\n"), std::string::npos) << c.what;
+  }
+}
+
 TEST_F(AssociationTest, SwitchingOnTwiceGivesTheSameContent) {
   ASSERT_TRUE(set_association(user.env, true, icon).ok);
   const auto before = files_under(user.root.path());

@@ -167,10 +167,12 @@ struct UserFolders {
     env.vars["HOME"] = (root / "home").string();
     env.vars["XDG_CONFIG_HOME"] = (root / "config").string();
     env.vars["XDG_DATA_HOME"] = (root / "data").string();
+    env.vars["XDG_DATA_DIRS"] = (root / "system").string();
     env.exe = (root / "opt/lumvo").string();
   }
   fs::path config(const std::string& rel = "") const { return root / ("config/" + rel); }
   fs::path data(const std::string& rel = "") const { return root / ("data/" + rel); }
+  fs::path system(const std::string& rel = "") const { return root / ("system/" + rel); }
 };
 
 }  // namespace lumvo::testing

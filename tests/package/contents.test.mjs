@@ -23,7 +23,7 @@ const FILES = [
   ...ICON_SIZES.map((s) => `/usr/share/icons/hicolor/${s}x${s}/apps/lumvo.png`),
 ];
 // Every option of the program: the manual page documents each one.
-const OPTIONS = ['--assoc', '--assoc=on', '--assoc=off'];
+const OPTIONS = ['--assoc', '--assoc=on', '--assoc=off', '--verify', '--json', '--help', '--version'];
 
 describe('the Debian package', { skip: packageSkip() }, () => {
   let root; // the package's files, unpacked

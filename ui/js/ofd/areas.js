@@ -2,14 +2,28 @@
 // Opening reads the areas of the first pages only, so that it costs the same for a
 // document of ten pages and one of thousands; rendering a page records its area too.
 
+import { LIMITS } from '../limits.js';
 import { first, parseBox } from './xml.js';
 
 const PAGES_READ_AT_OPEN = 8;
 
+const validSide = (v) => v > 0 && v <= LIMITS.pageSideMM;
+
+/**
+ * The size { w, h } of a PhysicalBox text, or undefined when it gives none. A box whose
+ * sides are not positive or beyond any page is noted in the console and not taken.
+ */
+export function pageBoxSize(text, where) {
+  const box = parseBox(text);
+  if (!box) return undefined;
+  if (validSide(box.w) && validSide(box.h)) return { w: box.w, h: box.h };
+  console.warn('页面尺寸无效', where, String(text).trim().slice(0, 80), '改用默认尺寸');
+  return undefined;
+}
+
 /** The page's own size from its root element, or undefined when it declares none. */
 export function pageAreaOf(pageRoot) {
-  const box = parseBox((first(first(pageRoot, 'Area'), 'PhysicalBox')?.textContent) ?? undefined);
-  return box && box.w > 0 && box.h > 0 ? { w: box.w, h: box.h } : undefined;
+  return pageBoxSize(first(first(pageRoot, 'Area'), 'PhysicalBox')?.textContent ?? undefined, '页面');
 }
 
 /** Page `index`'s size in mm: its own area once known, else the document's. */

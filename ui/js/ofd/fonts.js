@@ -42,7 +42,9 @@ async function loadFont(doc, font) {
   let bytes;
   try {
     bytes = await doc.zip.read(font.file);
-  } catch {
+  } catch (err) {
+    doc.fontWarnings.add(`${font.name}（内嵌字体无法读取）`);
+    console.error('字体载入失败', font.name, font.file, String(err?.message ?? err));
     return;
   }
   if (!bytes || bytes.length === 0) return;

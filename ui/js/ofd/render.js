@@ -51,7 +51,7 @@ export function pageCanvas(W, H, index, rotation) {
 export async function readPageXml(doc, path) {
   const text = await doc.zip.text(path);
   if (!text) throw new Error(`页面内容缺失：${path}`);
-  return parseXml(text);
+  return parseXml(text, path);
 }
 
 let renders = 0;

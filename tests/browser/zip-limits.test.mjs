@@ -83,18 +83,23 @@ test('damage is refused with Chinese messages; the decompressor\'s own words sta
   assert.ok(ctx.logs.some((l) => l.text.includes('bad-block.xml') && /[A-Za-z]{4}/.test(l.text.replace('bad-block.xml', ''))), 'the library detail is logged');
 });
 
-test('a moved archive opens, and a directory that is nowhere gets a message of its own', async () => {
+test('a moved or misplaced directory is still read; one that is nowhere gets a message of its own', async () => {
   const good = writeZip([{ name: 'OFD.xml', data: '<a/>' }, { name: 'b.xml', data: '<b/>' }]);
+  const eocdOf = (b) => b.lastIndexOf(Buffer.from('PK\x05\x06'));
   const moved = Buffer.concat([Buffer.alloc(777, 0x2e), good]);
-  assert.deepEqual(await readAll(moved, ['OFD.xml', 'b.xml'], { asText: true }), ['<a/>', '<b/>']);
-  const lost = Buffer.from(good);
-  const eocd = lost.lastIndexOf(Buffer.from('PK\x05\x06'));
-  lost.writeUInt32LE(5, eocd + 16);
-  lost.writeUInt32LE(3, eocd + 12);
-  assert.deepEqual(await readAll(lost, []), { open: 'ZIP 目录的位置不对，文件已损坏，无法读取其中的条目' });
+  const misplaced = Buffer.from(good);
+  misplaced.writeUInt32LE(5, eocdOf(misplaced) + 16);
+  misplaced.writeUInt32LE(3, eocdOf(misplaced) + 12);
+  for (const bytes of [moved, misplaced]) assert.deepEqual(await readAll(bytes, ['OFD.xml', 'b.xml'], { asText: true }), ['<a/>', '<b/>']);
+  const wrongOffset = Buffer.from(good);
+  wrongOffset.writeUInt32LE(good.length + 100, eocdOf(good) + 16);
+  assert.deepEqual(await readAll(wrongOffset, ['b.xml'], { asText: true }), ['<b/>']);
+  const nowhere = Buffer.from(wrongOffset);
+  nowhere.writeUInt32LE(3, eocdOf(good) + 12);
+  assert.deepEqual(await readAll(nowhere, []), { open: 'ZIP 目录的位置不对，文件已损坏，无法读取其中的条目' });
   const allBroken = Buffer.from(good);
   for (let at = allBroken.indexOf(Buffer.from('PK\x01\x02')); at >= 0; at = allBroken.indexOf(Buffer.from('PK\x01\x02'), at + 1)) allBroken.writeUInt32LE(0, at);
-  assert.deepEqual(await readAll(allBroken, []), { open: 'ZIP 目录的位置不对，文件已损坏，无法读取其中的条目' });
+  assert.deepEqual(await readAll(allBroken, []), { open: 'ZIP 目录已损坏，读不出任何条目' });
 });
 
 test('XML parts decode by their byte-order mark or declared encoding', async () => {

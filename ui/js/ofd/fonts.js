@@ -1,5 +1,6 @@
 // Embedded fonts of a Document: reading, repairing and registering them with the page,
 // keeping each open Document's faces apart, and the @font-face rules for export.
+import { forgetAdvances } from './advances.js';
 import { rebuildSfnt } from './sfnt.js';
 
 export { rebuildSfnt, patchCmap } from './sfnt.js';
@@ -15,6 +16,7 @@ function fontSet() {
 }
 
 function showOnly(doc) {
+  forgetAdvances();
   const set = fontSet();
   const mine = facesOf.get(doc) ?? [];
   for (const face of shown) {

@@ -2,6 +2,7 @@
 // templates, the page's content, foreground templates, annotations and seals, in that order.
 
 import { recordPageArea } from './areas.js';
+import { cutNote, pageBudget } from './budget.js';
 import { drawAnnotations } from './annotations.js';
 import { drawChildren } from './content.js';
 import { drawSeals } from './seals.js';
@@ -63,12 +64,21 @@ export function renderContext(doc, svg) {
   let defs = null;
   return {
     doc,
+    budget: pageBudget(),
     uid: () => `${prefix}${(n++).toString(36)}`,
     defs: () => {
       if (!defs) { defs = svgEl('defs'); svg.appendChild(defs); }
       return defs;
     },
   };
+}
+
+/** Marks a page the budget cut: the note travels on the element for the viewer to show. */
+function noteCut(svg, rc, index) {
+  const note = cutNote(rc);
+  if (!note) return;
+  svg.dataset.note = note;
+  console.warn('页面内容已截断', index + 1, note);
 }
 
 /** The SVG element of page `index` at a clockwise view rotation (0, 90, 180, 270). */
@@ -85,5 +95,6 @@ export async function renderPage(doc, index, rotation = 0) {
   await drawTemplates(root, rc, container, 'Foreground');
   await drawAnnotations(page, rc, container);
   await drawSeals(page, rc, container);
+  noteCut(svg, rc, index);
   return svg;
 }

@@ -1,6 +1,9 @@
 // Text objects: font list, character gaps (DeltaX / DeltaY with "g" groups), measured
 // advances, horizontal and vertical placement.
 
+import { LIMITS } from '../limits.js';
+import { charRoom, spendChars } from './budget.js';
+import { measuredAdvance } from './advances.js';
 import { colorOf } from './colors.js';
 import { num, first, collect, attr } from './xml.js';
 import { plain, round4, svgEl, XML_NS } from './svg.js';
@@ -41,14 +44,16 @@ export function familyFor(doc, fontId) {
   return [font.family, font.name, 'SimSun'].map(quoted).join(', ') + ', serif';
 }
 
-let measureCtx = null;
-
-/** Width of one character in the font list at the size, taken as millimetres. */
-export function measuredAdvance(ch, size, family) {
-  if (!measureCtx) measureCtx = document.createElement('canvas').getContext('2d');
-  measureCtx.font = `${size}px ${family}`;
-  const w = measureCtx.measureText(ch).width;
-  return Number.isFinite(w) && w > 0 ? w : size;
+/** The first `max` characters (code points) of a text, and whether that is all of it. */
+function leadingChars(raw, max) {
+  const chars = [];
+  let units = 0;
+  for (const ch of raw) {
+    if (chars.length >= max) break;
+    chars.push(ch);
+    units += ch.length;
+  }
+  return { chars, whole: units === raw.length };
 }
 
 function readStyle(el, doc, paint) {
@@ -142,13 +147,17 @@ export function buildText(el, rc, transform, paint = { fill: colorOf(first(el, '
   const g = svgEl('g', { transform: scale !== 0 && scale !== 1 ? `${transform} scale(${plain(scale)} 1)` : transform });
   const style = readStyle(el, rc.doc, paint);
   const vertical = num(attr(el, 'CharDirection'), 0) === 1;
+  let left = LIMITS.objectChars;
   for (const code of collect(el, 'TextCode')) {
     const raw = code.textContent;
     if (!raw) continue;
-    const chars = Array.from(raw);
+    const { chars, whole } = leadingChars(raw, charRoom(rc, left));
+    spendChars(rc, chars.length, !whole);
+    if (chars.length === 0) break;
+    left -= chars.length;
     const text = codeElement(code, style);
     if (vertical) placeVertical(text, code, chars, style);
-    else placeHorizontal(text, code, chars, raw, style);
+    else placeHorizontal(text, code, chars, whole ? raw : chars.join(''), style);
     g.appendChild(text);
   }
   return g.firstChild ? g : undefined;

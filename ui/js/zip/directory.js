@@ -44,7 +44,8 @@ const isCentral = (dv, pos) => pos >= 0 && pos + CENTRAL_SIZE <= dv.byteLength &
 
 /**
  * Where the directory starts and how far the archive has moved: the recorded offset when a
- * record is there, else the end record's position less the directory's recorded size.
+ * record is there, else the end record's position less the directory's recorded size; a
+ * first record that is damaged leaves the walk to look for the next from the recorded offset.
  */
 function directoryStart(dv, eocd) {
   const size = dv.getUint32(eocd + 12, true);
@@ -52,11 +53,11 @@ function directoryStart(dv, eocd) {
   if (isCentral(dv, offset)) return { start: offset, shift: 0 };
   const moved = eocd - size;
   if (isCentral(dv, moved)) return { start: moved, shift: moved - offset };
-  return undefined;
+  return offset < eocd ? { start: offset, shift: 0 } : undefined;
 }
 
 /** The record at pos, or undefined when its lengths run past the directory's end. */
-function readRecord(bytes, dv, pos, end, shift) {
+function readRecord(bytes, dv, pos, end) {
   const n = dv.getUint16(pos + 28, true);
   const length = CENTRAL_SIZE + n + dv.getUint16(pos + 30, true) + dv.getUint16(pos + 32, true);
   if (pos + length > end) return undefined;
@@ -70,7 +71,7 @@ function readRecord(bytes, dv, pos, end, shift) {
       crc: dv.getUint32(pos + 16, true),
       compSize: dv.getUint32(pos + 20, true),
       size: dv.getUint32(pos + 24, true),
-      localOffset: dv.getUint32(pos + 42, true) + shift,
+      localOffset: dv.getUint32(pos + 42, true),
     },
   };
 }
@@ -92,15 +93,31 @@ export function readDirectory(bytes, dv, eocd) {
   const entries = new Map();
   let damaged = 0;
   let pos = found.start;
-  for (let i = 0; i < count && pos >= 0; i++) {
-    const record = isCentral(dv, pos) ? readRecord(bytes, dv, pos, eocd, found.shift) : undefined;
+  // Up to the announced count of good records; damage is passed over up to the end record.
+  for (let read = 0; read < count && pos >= 0 && pos < eocd;) {
+    const record = isCentral(dv, pos) ? readRecord(bytes, dv, pos, eocd) : undefined;
     if (!record) {
       damaged++;
       pos = nextSignature(dv, pos + 1, eocd);
       continue;
     }
     entries.set(record.name, record.entry);
+    read++;
     pos += record.length;
   }
-  return { entries, count, damaged, shift: found.shift };
+  const shift = confirmedShift(dv, entries, found.shift);
+  if (shift) for (const entry of entries.values()) entry.localOffset += shift;
+  return { entries, count, damaged, shift };
+}
+
+const SIG_LOCAL = 0x04034b50;
+const isLocal = (dv, pos) => pos >= 0 && pos + 4 <= dv.byteLength && dv.getUint32(pos, true) === SIG_LOCAL;
+
+// A directory found away from its recorded offset means either that the whole archive has
+// moved (its local headers too) or that only the offset field is wrong: the first entry's
+// local header tells which.
+function confirmedShift(dv, entries, shift) {
+  const firstEntry = entries.values().next().value;
+  if (!shift || !firstEntry) return 0;
+  return isLocal(dv, firstEntry.localOffset + shift) || !isLocal(dv, firstEntry.localOffset) ? shift : 0;
 }

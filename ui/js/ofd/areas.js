@@ -10,15 +10,22 @@ const PAGES_READ_AT_OPEN = 8;
 const validSide = (v) => v > 0 && v <= LIMITS.pageSideMM;
 
 /**
- * The size { w, h } of a PhysicalBox text, or undefined when it gives none. A box whose
- * sides are not positive or beyond any page is noted in the console and not taken.
+ * The sides { w, h } of a PhysicalBox text (undefined when it has no box), each undefined
+ * when it is not a usable page side. A negative or absurd side is noted in the console.
  */
-export function pageBoxSize(text, where) {
+export function pageBoxSides(text, where) {
   const box = parseBox(text);
   if (!box) return undefined;
-  if (validSide(box.w) && validSide(box.h)) return { w: box.w, h: box.h };
-  console.warn('页面尺寸无效', where, String(text).trim().slice(0, 80), '改用默认尺寸');
-  return undefined;
+  if (box.w < 0 || box.h < 0 || box.w > LIMITS.pageSideMM || box.h > LIMITS.pageSideMM) {
+    console.warn('页面尺寸无效', where, String(text).trim().slice(0, 80), '改用默认尺寸');
+  }
+  return { w: validSide(box.w) ? box.w : undefined, h: validSide(box.h) ? box.h : undefined };
+}
+
+/** The size { w, h } of a PhysicalBox text, or undefined unless both sides are usable. */
+export function pageBoxSize(text, where) {
+  const sides = pageBoxSides(text, where);
+  return sides?.w && sides?.h ? sides : undefined;
 }
 
 /** The page's own size from its root element, or undefined when it declares none. */

@@ -5,7 +5,7 @@ import { openZip } from '../zip.js';
 import { loadFonts } from './fonts.js';
 import { parseOutline } from './outline.js';
 import { addResources, emptyResources, readTemplates } from './resources.js';
-import { pageBoxSize, readPageAreas } from './areas.js';
+import { pageBoxSides, readPageAreas } from './areas.js';
 import { parseDocumentRoot } from './page-list.js';
 import { attr, collect, deepText, dirOf, first, parseXml, resolvePath } from './xml.js';
 
@@ -17,9 +17,10 @@ function readDocInfo(body) {
   return { author: text('Author'), creator: text('Creator'), date: text('CreationDate'), title: text('Title'), subject: text('Subject') };
 }
 
-/** Page size in millimetres from a PhysicalBox text: a missing or unusable box gives A4. */
+/** Page size in millimetres from a PhysicalBox text: a missing or unusable side is A4's. */
 export function pageSizeOf(boxText, fallback = { w: 210, h: 297 }) {
-  return pageBoxSize(boxText, '文档') || { w: fallback.w, h: fallback.h };
+  const sides = pageBoxSides(boxText, '文档');
+  return { w: sides?.w ?? fallback.w, h: sides?.h ?? fallback.h };
 }
 
 /** Reads one resource file; yields { root, base } or undefined when it is missing or empty. */

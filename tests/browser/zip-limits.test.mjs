@@ -5,6 +5,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { deflateRawSync } from 'node:zlib';
 import { crc32, writeZip } from '../../tools/lib/zip-write.mjs';
+import { LIMITS, megabytes } from '../../ui/js/limits.js';
 import { openOfdBrowser } from './ofd-browser.mjs';
 
 let ctx;
@@ -47,12 +48,12 @@ test('bombs stop at the declared size or a budget, and the message names the ent
   const r = await readAll(bytes, ['Doc_0/Pages/Page_0/Content.xml', 'Doc_0/Res/font.ttf', 'a.bin', 'b.bin', 'a.bin'], { limits: { packageBytes: 1024 * 1024 } });
   assert.deepEqual(r, [
     '条目 Doc_0/Pages/Page_0/Content.xml 解压后超过其声明的大小（1000 字节），已停止解压',
-    '条目 Doc_0/Res/font.ttf 解压后有 2048 MB，超过单个条目 128 MB 的上限',
+    `条目 Doc_0/Res/font.ttf 解压后有 2048 MB，超过单个条目 ${megabytes(LIMITS.entryBytes)} 的上限`,
     600 * 1024,
     'OFD 包解压后的数据超过 1 MB 的上限，条目 b.bin 未读取',
     600 * 1024,
   ]);
-  assert.deepEqual(await readAll(bytes, ['OFD.xml'], { asText: true }), ['条目 OFD.xml 解压后有 40 MB，超过单个条目 32 MB 的上限']);
+  assert.deepEqual(await readAll(bytes, ['OFD.xml'], { asText: true }), [`条目 OFD.xml 解压后有 40 MB，超过单个条目 ${megabytes(LIMITS.xmlEntryBytes)} 的上限`]);
 });
 
 test('damage is refused with Chinese messages; the decompressor\'s own words stay in the console', async () => {

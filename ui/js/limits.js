@@ -9,19 +9,19 @@ export const LIMITS = {
   /** Largest decompressed size of one package entry (images, fonts, embedded packages). */
   entryBytes: 128 * MiB,
   /** Largest decompressed size of one XML part: it becomes a parsed tree several times larger. */
-  xmlEntryBytes: 32 * MiB,
+  xmlEntryBytes: 16 * MiB,
   /** Decompressed bytes that one package may hold at once (its read entries are kept). */
   packageBytes: 512 * MiB,
   /** Objects one page may draw, counting everything that composite objects expand to. */
-  pageObjects: 20000,
+  pageObjects: 10000,
   /** Characters one text object may draw. */
-  objectChars: 20000,
+  objectChars: 10000,
   /** Characters one page may draw. */
-  pageChars: 200000,
+  pageChars: 100000,
   /** Nesting of composite objects inside composite objects. */
   compositeDepth: 8,
   /** Largest page side in millimetres; a larger (or non-positive) box is not a page size. */
-  pageSideMM: 10000,
+  pageSideMM: 100000,
   /** Largest coordinate written into SVG, in millimetres: beyond it numbers lose all meaning. */
   coordinateMM: 1e7,
   /** Milliseconds of drawing after which a page render lets the page handle its events. */

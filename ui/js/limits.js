@@ -13,7 +13,7 @@ export const LIMITS = {
   /** Decompressed bytes that one package may hold at once (its read entries are kept). */
   packageBytes: 512 * MiB,
   /** Objects one page may draw, counting everything that composite objects expand to. */
-  pageObjects: 10000,
+  pageObjects: 6000,
   /** Characters one text object may draw. */
   objectChars: 10000,
   /** Characters one page may draw. */

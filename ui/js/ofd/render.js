@@ -48,11 +48,29 @@ export function pageCanvas(W, H, index, rotation) {
   return { svg, container };
 }
 
-/** Reads and parses a page content file. */
-export async function readPageXml(doc, path) {
+async function parsePageFile(doc, path) {
   const text = await doc.zip.text(path);
   if (!text) throw new Error(`页面内容缺失：${path}`);
   return parseXml(text, path);
+}
+
+// The page view and the thumbnail rail draw the same pages at about the same time: the
+// last few parsed page files are shared, so that a page is parsed once for both.
+const PARSED_PAGES_KEPT = 3;
+
+/** Reads and parses a page content file (the tree is shared: callers only read it). */
+export function readPageXml(doc, path) {
+  const kept = doc.parsedPages || (doc.parsedPages = new Map());
+  let parsed = kept.get(path);
+  if (parsed) {
+    kept.delete(path);
+  } else {
+    parsed = parsePageFile(doc, path);
+    parsed.catch(() => kept.delete(path));
+  }
+  kept.set(path, parsed);
+  while (kept.size > PARSED_PAGES_KEPT) kept.delete(kept.keys().next().value);
+  return parsed;
 }
 
 let renders = 0;

@@ -5,7 +5,7 @@
 import { readFileSync, readdirSync, existsSync } from 'node:fs';
 import { join } from 'node:path';
 import { buildDir, corpus } from '../tests/support/paths.mjs';
-import { closeApp, desktopSkip, findWindow, makeSandbox, startApp, startDisplay } from '../tests/support/desktop.mjs';
+import { closeApp, findWindow, makeSandbox, onDisplay, startApp } from '../tests/support/desktop.mjs';
 import { printTable } from './ofd-table.mjs';
 
 const arg = (name, dflt) => (process.argv.includes(name) ? Number(process.argv[process.argv.indexOf(name) + 1]) : dflt);
@@ -67,17 +67,9 @@ async function idleShare(screen, label, path) {
   }
 }
 
-const skip = desktopSkip();
-if (skip) {
-  console.error(skip);
-  process.exit(1);
-}
-const screen = await startDisplay();
-try {
+await onDisplay(async (screen) => {
   const rows = [];
   for (const [label, path] of documents()) rows.push(await idleShare(screen, label, path));
   printTable(`CPU while idle: ${measureS} s after ${settleS} s of settling, share of one core (target ≤ 1 %)`,
     ['window shows', 'host + web processes', 'by process'], rows);
-} finally {
-  await screen.stop();
-}
+});

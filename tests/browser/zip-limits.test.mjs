@@ -153,3 +153,19 @@ function gb18030(text) {
   }
   return Buffer.from(out);
 }
+
+test('an entry that failed on its own fault is not inflated again', async () => {
+  const bytes = writeZip([{ name: 'bomb.xml', body: BOMB, size: 500 }]);
+  const url = ctx.serve(bytes, 'again.zip');
+  const r = await ctx.page.evaluate(async (url) => {
+    const real = window.DecompressionStream;
+    let made = 0;
+    window.DecompressionStream = class extends real { constructor(f) { super(f); made++; } };
+    try {
+      const z = await zip.openZip(await bytesOf(url));
+      const messages = [await failure(z.text('bomb.xml')), await failure(z.read('bomb.xml')), await failure(z.text('./bomb.xml'))];
+      return { made, same: new Set(messages).size, message: messages[0] };
+    } finally { window.DecompressionStream = real; }
+  }, url);
+  assert.deepEqual(r, { made: 1, same: 1, message: '条目 bomb.xml 解压后超过其声明的大小（500 字节），已停止解压' });
+});

@@ -82,11 +82,16 @@ function makeHandle(bytes, dv, { entries, damaged }) {
     return folded.get(key.toLowerCase());
   };
 
+  // An entry's own fault fails every read of it alike: it is remembered, so that a bomb or a
+  // damaged entry is inflated once, not again for the page, its thumbnail and each retry.
+  // Only the package budget depends on what else was read, and is asked again each time.
+  const failed = new Map();
+
   function admit(entry, key, limit) {
     if (entry.flags & 1) throw new Error(`条目 ${key} 已加密，无法读取`);
     if (entry.method !== 0 && entry.method !== 8) throw new Error(`不支持的压缩方式（method=${entry.method}）：${key}`);
     if (entry.size > limit) throw new Error(`条目 ${key} 解压后有 ${megabytes(entry.size)}，超过单个条目 ${megabytes(limit)} 的上限`);
-    if (used + entry.size > LIMITS.packageBytes) throw new Error(`OFD 包解压后的数据超过 ${megabytes(LIMITS.packageBytes)} 的上限，条目 ${key} 未读取`);
+    if (used + entry.size > LIMITS.packageBytes) throw Object.assign(new Error(`OFD 包解压后的数据超过 ${megabytes(LIMITS.packageBytes)} 的上限，条目 ${key} 未读取`), { budget: true });
   }
 
   async function load(entry, key) {
@@ -96,8 +101,14 @@ function makeHandle(bytes, dv, { entries, damaged }) {
   }
 
   async function readEntry(key, limit) {
+    if (failed.has(key)) throw failed.get(key);
     const entry = entries.get(key);
-    admit(entry, key, limit);
+    try {
+      admit(entry, key, limit);
+    } catch (err) {
+      if (!err.budget && entry.size <= limit) failed.set(key, err);
+      throw err;
+    }
     used += entry.size;
     try {
       const out = await load(entry, key);
@@ -105,6 +116,7 @@ function makeHandle(bytes, dv, { entries, damaged }) {
       return out;
     } catch (err) {
       used -= entry.size;
+      failed.set(key, err);
       throw err;
     }
   }

@@ -3,7 +3,7 @@
 // reader: a piece can grow at most about a thousandfold, and the reader stops at the first
 // byte past the bound, so a crafted entry costs a few megabytes, not gigabytes.
 
-const PIECE = 64 * 1024;
+const PIECE = 16 * 1024;
 
 async function feed(writer, data, stop) {
   try {

@@ -7,6 +7,7 @@ import { readFileSync, readdirSync } from 'node:fs';
 import { deflateRawSync } from 'node:zlib';
 import { openBrowser } from '../tests/support/browser.mjs';
 import { NS, ofdFixture, ofdXml, pageXml, pathObject, textObject } from '../tests/support/ofd-fixture.mjs';
+import { openViewer } from '../tests/browser/viewer/viewer-fixtures.mjs';
 import { printTable } from './ofd-table.mjs';
 
 const MiB = 1024 * 1024;
@@ -110,8 +111,7 @@ function rendererPeakMB(profile) {
 
 /** Opens the document in a fresh viewer; { ms, longestTask, shown } once a message or the first page is there. */
 async function answer(ctx, path) {
-  await ctx.page.goto(ctx.url('/ui/index.html'));
-  await ctx.page.waitForFunction(() => !!window.__lumvo);
+  await openViewer(ctx.page, ctx.url);
   return ctx.page.evaluate(async (p) => {
     let longest = 0;
     new PerformanceObserver((list) => { for (const e of list.getEntries()) longest = Math.max(longest, e.duration); }).observe({ type: 'longtask' });

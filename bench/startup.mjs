@@ -8,7 +8,7 @@ import { randomBytes } from 'node:crypto';
 import { readFileSync, statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { buildDir, repoRoot } from '../tests/support/paths.mjs';
-import { closeApp, desktopSkip, makeSandbox, startApp, startDisplay, waitFor } from '../tests/support/desktop.mjs';
+import { closeApp, makeSandbox, onDisplay, startApp, waitFor } from '../tests/support/desktop.mjs';
 
 const runs = Number(process.argv[2] || 7);
 const median = (xs) => {
@@ -106,15 +106,7 @@ async function transferRuns(screen) {
   }
 }
 
-const skip = desktopSkip();
-if (skip) {
-  console.error(skip);
-  process.exit(1);
-}
-const screen = await startDisplay();
-try {
+await onDisplay(async (screen) => {
   await startupTable(screen);
   await transferRuns(screen);
-} finally {
-  await screen.stop();
-}
+});

@@ -76,9 +76,12 @@ test('an unsupported method fails only reads of its own entry, and a failed read
   assert.deepEqual(r, { a: '不支持的压缩方式（method=12）：Doc_0/b.bz2', b: '不支持的压缩方式（method=12）：Doc_0/b.bz2', cached: false, ok: 'fine' });
 });
 
-test('a broken third central record keeps the first two entries', async () => {
+test('a broken third central record loses only its own entry: the walk goes on at the next record', async () => {
   const bytes = breakCentralRecord(writeZip(['a', 'b', 'c', 'd'].map((n) => ({ name: `${n}.txt`, data: n }))), 2);
-  assert.deepEqual(await withZip(bytes, async (z) => [z.names(), await z.text('b.txt'), (await z.read('c.txt')) === undefined]), [['a.txt', 'b.txt'], 'b', true]);
+  assert.deepEqual(
+    await withZip(bytes, async (z) => [z.names(), await z.text('b.txt'), (await z.read('c.txt')) === undefined, await z.text('d.txt'), z.damaged]),
+    [['a.txt', 'b.txt', 'd.txt'], 'b', true, 'd', 1],
+  );
 });
 
 test('text: byte-order marks dropped, empty entries empty, missing entries none, bad bytes replaced', async () => {
@@ -110,15 +113,15 @@ test('reads are cached: the same bytes come back without decompressing again', a
   assert.deepEqual(r, { same: true, length: 50000, made: 0 });
 });
 
-test('damaged data fails the read, never the open', async () => {
+test('damaged data fails the read of its entry, never the open, with a message naming the entry', async () => {
   const good = writeZip([{ name: 'a.xml', data: 'y'.repeat(1000), method: 8 }]);
+  const central = good.lastIndexOf(Buffer.from('PK\x01\x02'));
   const corrupt = Buffer.from(good); corrupt[30 + 'a.xml'.length] = 0xff; // a reserved block type
-  const truncated = Buffer.from(good); truncated.writeUInt32LE(0x7fffffff, good.lastIndexOf(Buffer.from('PK\x01\x02')) + 20);
-  for (const bytes of [corrupt, truncated]) {
-    const r = await withZip(bytes, async (z) => { try { await z.read('a.xml'); return 'read'; } catch (e) { return `failed:${e instanceof Error}`; } });
-    assert.equal(r, 'failed:true');
+  const truncated = Buffer.from(good); truncated.writeUInt32LE(0x7fffffff, central + 20);
+  const badLocal = Buffer.from(good); badLocal.writeUInt32LE(0x7fffff00, central + 42);
+  const cases = [[corrupt, /^条目 a\.xml 的压缩数据已损坏/], [truncated, /^条目 a\.xml 的数据越界/], [badLocal, /^条目 a\.xml 的本地文件头越界/]];
+  for (const [bytes, message] of cases) {
+    const r = await withZip(bytes, async (z) => { try { await z.read('a.xml'); return 'read'; } catch (e) { return e.message; } });
+    assert.match(r, message);
   }
-  const badLocal = Buffer.from(good); badLocal.writeUInt32LE(0x7fffff00, good.lastIndexOf(Buffer.from('PK\x01\x02')) + 42);
-  const r = await withZip(badLocal, () => 'opened');
-  assert.match(r.openError, /越界/);
 });

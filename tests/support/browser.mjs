@@ -27,6 +27,7 @@ export async function launchChromium(extraArgs = []) {
   });
   return {
     context,
+    profile,
     close: async () => {
       await context.close().catch(() => {});
       rmSync(profile, { recursive: true, force: true });
@@ -51,6 +52,7 @@ export async function openBrowser({ mounts = {}, args } = {}) {
   page.on('pageerror', (e) => logs.push({ type: 'pageerror', text: String(e) }));
   return {
     browser: chrome.context,
+    profile: chrome.profile,
     page,
     server,
     logs,

@@ -201,3 +201,18 @@ export function recentOf(sandbox) {
   const state = sandbox.readJson(sandbox.stateFile);
   return state && Array.isArray(state.recent) ? state.recent : [];
 }
+
+/** For benchmark scripts: runs fn(screen) on a virtual display of its own, or exits when the desktop tools are missing. */
+export async function onDisplay(fn) {
+  const skip = desktopSkip();
+  if (skip) {
+    console.error(skip);
+    process.exit(1);
+  }
+  const screen = await startDisplay();
+  try {
+    return await fn(screen);
+  } finally {
+    await screen.stop();
+  }
+}

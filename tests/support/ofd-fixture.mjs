@@ -21,13 +21,15 @@ export function xmlEscape(s) {
 }
 
 /**
- * files: { name: string|bytes } or [{ name, data, method?, rawName?, methodField? }] (an array
- * allows duplicate names and per-entry methods). options: { method: 0|8 (default 8), comment }.
+ * files: { name: string|bytes|entry } or [{ name, data, method?, rawName?, methodField? }] (an
+ * array allows duplicate names and per-entry methods); an entry object carries writeZip's
+ * fields for crafted entries ({ body, size, crc, flags }). options: { method: 0|8 (default 8), comment }.
  */
 export function ofdPackage(files, { method = 8, comment = '' } = {}) {
+  const isEntry = (v) => v && typeof v === 'object' && !(v instanceof Uint8Array);
   const entries = Array.isArray(files)
     ? files.map((e) => ({ method, ...e }))
-    : Object.entries(files).map(([name, data]) => ({ name, data, method }));
+    : Object.entries(files).map(([name, v]) => (isEntry(v) ? { name, method, ...v } : { name, data: v, method }));
   return writeZip(entries, { comment });
 }
 

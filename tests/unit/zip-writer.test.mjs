@@ -3,6 +3,7 @@
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
+import { randomBytes } from 'node:crypto';
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -21,6 +22,19 @@ describe('CRC-32', () => {
     assert.equal(CRC_TABLE[255], 0x2d02ef8d);
     const cases = [['', 0], ['a', 0xe8b7be43], ['123456789', 0xcbf43926], ['The quick brown fox jumps over the lazy dog', 0x414fa339]];
     for (const [text, want] of cases) assert.equal(crc32(new TextEncoder().encode(text)), want, text);
+  });
+
+  test('eight bytes a step agree with the bit-by-bit definition at every length and offset', () => {
+    const bitwise = (b) => {
+      let c = 0xffffffff;
+      for (const byte of b) { c ^= byte; for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1; }
+      return (c ^ 0xffffffff) >>> 0;
+    };
+    const bytes = randomBytes(4099);
+    for (const [start, end] of [[0, 4099], [1, 4099], [3, 11], [5, 12], [0, 7], [2, 2], [4000, 4099]]) {
+      const slice = bytes.subarray(start, end);
+      assert.equal(crc32(slice), bitwise(slice), `${start}..${end}`);
+    }
   });
 });
 

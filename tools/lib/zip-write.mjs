@@ -10,7 +10,9 @@ const toBytes = (v) => (typeof v === 'string' ? Buffer.from(v, 'utf8') : Buffer.
 
 /**
  * entries: [{ name, data (string|bytes), method: 0|8 (default 8), rawName (bytes, optional),
- *             methodField (number written as the method, optional) }]
+ *             methodField (number written as the method, optional), and for crafted
+ *             archives: body (the stored bytes as they are), size, crc, flags (the
+ *             declared uncompressed size, CRC-32 and general-purpose flags) }]
  * options: { comment (string|bytes) }
  * Returns a Buffer.
  */
@@ -22,28 +24,30 @@ export function writeZip(entries, { comment = '' } = {}) {
     const name = e.rawName ? Buffer.from(e.rawName) : Buffer.from(e.name, 'utf8');
     const data = toBytes(e.data ?? '');
     const method = e.method ?? 8;
-    const body = method === 8 ? deflateRawSync(data) : data;
+    const body = e.body ? Buffer.from(e.body) : method === 8 ? deflateRawSync(data) : data;
     const methodField = e.methodField ?? method;
-    const crc = crc32(data);
+    const crc = e.crc ?? crc32(data);
+    const size = e.size ?? data.length;
+    const flags = e.flags ?? 0x0800;
     const local = Buffer.alloc(30);
     local.writeUInt32LE(0x04034b50, 0);
     local.writeUInt16LE(20, 4);
-    local.writeUInt16LE(0x0800, 6);
+    local.writeUInt16LE(flags, 6);
     local.writeUInt16LE(methodField, 8);
     local.writeUInt32LE(crc, 14);
     local.writeUInt32LE(body.length, 18);
-    local.writeUInt32LE(data.length, 22);
+    local.writeUInt32LE(size, 22);
     local.writeUInt16LE(name.length, 26);
     locals.push(local, name, body);
     const central = Buffer.alloc(46);
     central.writeUInt32LE(0x02014b50, 0);
     central.writeUInt16LE(20, 4);
     central.writeUInt16LE(20, 6);
-    central.writeUInt16LE(0x0800, 8);
+    central.writeUInt16LE(flags, 8);
     central.writeUInt16LE(methodField, 10);
     central.writeUInt32LE(crc, 16);
     central.writeUInt32LE(body.length, 20);
-    central.writeUInt32LE(data.length, 24);
+    central.writeUInt32LE(size, 24);
     central.writeUInt16LE(name.length, 28);
     central.writeUInt32LE(offset, 42);
     centrals.push(central, name);

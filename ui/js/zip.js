@@ -1,108 +1,35 @@
-// Read access to the entries of a ZIP archive held in memory (OFD packages):
-// stored and DEFLATE entries, decompressed lazily by the web view's "deflate-raw" stream.
+// Read access to the entries of a ZIP archive held in memory (OFD packages): stored and
+// DEFLATE entries, decompressed lazily by the web view's "deflate-raw" stream, each checked
+// against its declared size, its CRC-32 and the package's budgets (../limits.js).
 
-export const SIG_EOCD = 0x06054b50;
-export const SIG_CENTRAL = 0x02014b50;
+import { LIMITS, megabytes } from './limits.js';
+import { crc32 } from './exporter/crc32.js';
+import { EOCD_SIZE, findEocd, normalize, readDirectory, SIG_CENTRAL, SIG_EOCD } from './zip/directory.js';
+import { inflateBounded } from './zip/inflate.js';
+import { decodeText } from './zip/text.js';
 
-const EOCD_SIZE = 22;
-const EOCD_WINDOW = 66000;
-const CENTRAL_SIZE = 46;
+export { normalize, SIG_CENTRAL, SIG_EOCD };
 
-const utf8 = new TextDecoder('utf-8');
-
-// Most names are ASCII, and a decoder call per name costs more than reading them here.
-function decodeName(raw) {
-  let ascii = '';
-  for (let i = 0; i < raw.length; i++) {
-    if (raw[i] >= 0x80) return utf8.decode(raw);
-    ascii += String.fromCharCode(raw[i]);
-  }
-  return ascii;
-}
-
-/** Entry name normalisation: backslashes to "/", leading "./" runs and one leading "/" removed. */
-export function normalize(name) {
-  let n = String(name);
-  if (n.includes('\\')) n = n.replace(/\\/g, '/');
-  while (n.startsWith('./')) n = n.slice(2);
-  if (n.startsWith('/')) n = n.slice(1);
-  return n;
-}
+const SIG_LOCAL = 0x04034b50;
 
 function view(bytes) {
   return new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
 }
 
-function checkRange(bytes, start, length, what) {
-  if (start < 0 || start + length > bytes.length) {
-    throw new RangeError(`ZIP 数据越界：${what}`);
-  }
-}
-
-function findEocd(dv, size) {
-  const low = Math.max(0, size - EOCD_WINDOW);
-  for (let pos = size - EOCD_SIZE; pos >= low; pos--) {
-    if (dv.getUint32(pos, true) === SIG_EOCD) return pos;
-  }
-  return -1;
-}
-
-function readEntries(bytes, dv, count, start) {
-  const entries = new Map();
-  let pos = start;
-  for (let i = 0; i < count; i++) {
-    if (pos + CENTRAL_SIZE > bytes.length || dv.getUint32(pos, true) !== SIG_CENTRAL) break;
-    const method = dv.getUint16(pos + 10, true);
-    const compSize = dv.getUint32(pos + 20, true);
-    const n = dv.getUint16(pos + 28, true);
-    const e = dv.getUint16(pos + 30, true);
-    const c = dv.getUint16(pos + 32, true);
-    const localOffset = dv.getUint32(pos + 42, true);
-    checkRange(bytes, pos + CENTRAL_SIZE, n, '文件名');
-    const name = normalize(decodeName(bytes.subarray(pos + CENTRAL_SIZE, pos + CENTRAL_SIZE + n)));
-    checkRange(bytes, localOffset + 26, 4, `本地文件头 ${name}`);
-    const dataStart = localOffset + 30 + dv.getUint16(localOffset + 26, true) + dv.getUint16(localOffset + 28, true);
-    entries.set(name, { method, compSize, dataStart });
-    pos += CENTRAL_SIZE + n + e + c;
-  }
-  return entries;
-}
-
-// Writing into the stream directly costs a fraction of going through Blob and Response.
-async function inflateRaw(data) {
-  const stream = new DecompressionStream('deflate-raw');
-  const writer = stream.writable.getWriter();
-  writer.write(data).catch(() => {});
-  writer.close().catch(() => {});
-  const reader = stream.readable.getReader();
-  const parts = [];
-  let length = 0;
-  for (;;) {
-    const { done, value } = await reader.read();
-    if (done) break;
-    parts.push(value);
-    length += value.length;
-  }
-  if (parts.length === 1) return parts[0];
-  const out = new Uint8Array(length);
-  let at = 0;
-  for (const p of parts) { out.set(p, at); at += p.length; }
-  return out;
-}
-
-/** Opens an archive; yields the handle { names, has, read, text, entries, cache }. */
+/** Opens an archive; yields the handle { names, has, read, text, entries, cache, damaged }. */
 export async function openZip(buffer) {
   const bytes = buffer instanceof Uint8Array ? buffer : new Uint8Array(buffer);
   if (bytes.length < EOCD_SIZE) throw new Error('文件太小，不是有效的 OFD 容器');
   const dv = view(bytes);
-  const eocd = findEocd(dv, bytes.length);
+  const eocd = findEocd(dv);
   if (eocd < 0) throw new Error('未找到 ZIP 目录，文件可能已损坏或不是 OFD');
-  const count = dv.getUint16(eocd + 10, true);
-  const cdOffset = dv.getUint32(eocd + 16, true);
-  if (cdOffset === 0xffffffff) throw new Error('暂不支持 ZIP64 格式的 OFD');
-  const entries = readEntries(bytes, dv, count, cdOffset);
-  if (entries.size === 0) throw new Error('OFD 容器为空');
-  return makeHandle(bytes, entries);
+  if (dv.getUint32(eocd + 16, true) === 0xffffffff) throw new Error('暂不支持 ZIP64 格式的 OFD');
+  const dir = readDirectory(bytes, dv, eocd);
+  if (!dir) throw new Error('ZIP 目录的位置不对，文件已损坏，无法读取其中的条目');
+  if (dir.shift) console.warn('ZIP 目录', `整个容器偏移了 ${dir.shift} 字节，已按偏移读取`);
+  if (dir.damaged) console.warn('ZIP 目录', `跳过了 ${dir.damaged} 条损坏的目录记录`);
+  if (dir.entries.size === 0) throw new Error(dir.count === 0 ? 'OFD 容器为空' : 'ZIP 目录已损坏，读不出任何条目');
+  return makeHandle(bytes, dv, dir);
 }
 
 // Packages made on case-insensitive file systems name an entry "DOC_0/Res/a.jpg" and
@@ -117,8 +44,36 @@ function caseFolded(entries) {
   return folded;
 }
 
-function makeHandle(bytes, entries) {
+/** The stored bytes of an entry, located through its local header. */
+function rawData(bytes, dv, entry, name) {
+  const local = entry.localOffset;
+  if (local < 0 || local + 30 > bytes.length) throw new RangeError(`条目 ${name} 的本地文件头越界，文件可能不完整`);
+  if (dv.getUint32(local, true) !== SIG_LOCAL) throw new Error(`条目 ${name} 的本地文件头已损坏`);
+  const start = local + 30 + dv.getUint16(local + 26, true) + dv.getUint16(local + 28, true);
+  if (start + entry.compSize > bytes.length) throw new RangeError(`条目 ${name} 的数据越界，文件可能不完整`);
+  return bytes.subarray(start, start + entry.compSize);
+}
+
+async function decompress(raw, entry, name) {
+  if (entry.method === 0) {
+    if (raw.length !== entry.size) throw new Error(`条目 ${name} 的大小与目录记录不符，数据已损坏`);
+    return raw.slice();
+  }
+  const { bytes, over, error } = await inflateBounded(raw, entry.size);
+  if (over) throw new Error(`条目 ${name} 解压后超过其声明的大小（${entry.size} 字节），已停止解压`);
+  if (error) console.warn('ZIP 解压', name, String(error?.message ?? error));
+  // A stream that complains only after giving every declared byte (junk after its end) is
+  // judged by the checksum below.
+  if (bytes.length !== entry.size) {
+    throw new Error(error ? `条目 ${name} 的压缩数据已损坏，无法解压` : `条目 ${name} 解压后比声明的大小短，数据已损坏`);
+  }
+  return bytes;
+}
+
+function makeHandle(bytes, dv, { entries, damaged }) {
   const cache = new Map();
+  const pending = new Map();
+  let used = 0; // decompressed bytes cached or being read
   let folded = null; // built at the first miss
   const lookup = (name) => {
     const key = normalize(name);
@@ -127,31 +82,66 @@ function makeHandle(bytes, entries) {
     return folded.get(key.toLowerCase());
   };
 
-  async function read(name) {
-    const key = lookup(name);
-    if (key === undefined) return undefined;
-    if (cache.has(key)) return cache.get(key);
-    const entry = entries.get(key);
-    checkRange(bytes, entry.dataStart, entry.compSize, `条目数据 ${key}`);
-    const raw = bytes.subarray(entry.dataStart, entry.dataStart + entry.compSize);
-    let out;
-    if (entry.method === 0) out = raw.slice();
-    else if (entry.method === 8) out = await inflateRaw(raw);
-    else throw new Error(`不支持的压缩方式（method=${entry.method}）：${key}`);
-    cache.set(key, out);
+  // An entry's own fault fails every read of it alike: it is remembered, so that a bomb or a
+  // damaged entry is inflated once, not again for the page, its thumbnail and each retry.
+  // Only the package budget depends on what else was read, and is asked again each time.
+  const failed = new Map();
+
+  function admit(entry, key, limit) {
+    if (entry.flags & 1) throw new Error(`条目 ${key} 已加密，无法读取`);
+    if (entry.method !== 0 && entry.method !== 8) throw new Error(`不支持的压缩方式（method=${entry.method}）：${key}`);
+    if (entry.size > limit) throw new Error(`条目 ${key} 解压后有 ${megabytes(entry.size)}，超过单个条目 ${megabytes(limit)} 的上限`);
+    if (used + entry.size > LIMITS.packageBytes) throw Object.assign(new Error(`OFD 包解压后的数据超过 ${megabytes(LIMITS.packageBytes)} 的上限，条目 ${key} 未读取`), { budget: true });
+  }
+
+  async function load(entry, key) {
+    const out = await decompress(rawData(bytes, dv, entry, key), entry, key);
+    if (crc32(out) !== entry.crc) throw new Error(`条目 ${key} 校验失败（CRC-32 不符），数据已损坏`);
     return out;
   }
 
+  async function readEntry(key, limit) {
+    if (failed.has(key)) throw failed.get(key);
+    const entry = entries.get(key);
+    try {
+      admit(entry, key, limit);
+    } catch (err) {
+      if (!err.budget && entry.size <= limit) failed.set(key, err);
+      throw err;
+    }
+    used += entry.size;
+    try {
+      const out = await load(entry, key);
+      cache.set(key, out);
+      return out;
+    } catch (err) {
+      used -= entry.size;
+      failed.set(key, err);
+      throw err;
+    }
+  }
+
+  /** The entry's bytes, or undefined when there is none; fails beyond `limit` bytes. */
+  function read(name, limit = LIMITS.entryBytes) {
+    const key = lookup(name);
+    if (key === undefined) return Promise.resolve(undefined);
+    if (cache.has(key)) return Promise.resolve(cache.get(key));
+    if (!pending.has(key)) {
+      const job = readEntry(key, limit).finally(() => pending.delete(key));
+      pending.set(key, job);
+    }
+    return pending.get(key);
+  }
+
   async function text(name) {
-    const data = await read(name);
-    if (data === undefined) return undefined;
-    const s = utf8.decode(data);
-    return s.charCodeAt(0) === 0xfeff ? s.slice(1) : s;
+    const data = await read(name, LIMITS.xmlEntryBytes);
+    return data === undefined ? undefined : decodeText(data);
   }
 
   return {
     entries,
     cache,
+    damaged,
     names: () => [...entries.keys()],
     has: (name) => lookup(name) !== undefined,
     read,

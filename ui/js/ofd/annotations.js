@@ -8,7 +8,7 @@ import { plain, svgEl } from './svg.js';
 
 async function readXml(doc, path) {
   const text = path ? await doc.zip.text(path) : undefined;
-  return text ? parseXml(text).documentElement : undefined;
+  return text ? parseXml(text, path).documentElement : undefined;
 }
 
 /** Page ID → annotation file paths, read once per Document. */

@@ -2,14 +2,35 @@
 // Opening reads the areas of the first pages only, so that it costs the same for a
 // document of ten pages and one of thousands; rendering a page records its area too.
 
+import { LIMITS } from '../limits.js';
 import { first, parseBox } from './xml.js';
 
 const PAGES_READ_AT_OPEN = 8;
 
+const validSide = (v) => v > 0 && v <= LIMITS.pageSideMM;
+
+/**
+ * The sides { w, h } of a PhysicalBox text (undefined when it has no box), each undefined
+ * when it is not a usable page side. A negative or absurd side is noted in the console.
+ */
+export function pageBoxSides(text, where) {
+  const box = parseBox(text);
+  if (!box) return undefined;
+  if (box.w < 0 || box.h < 0 || box.w > LIMITS.pageSideMM || box.h > LIMITS.pageSideMM) {
+    console.warn('页面尺寸无效', where, String(text).trim().slice(0, 80), '改用默认尺寸');
+  }
+  return { w: validSide(box.w) ? box.w : undefined, h: validSide(box.h) ? box.h : undefined };
+}
+
+/** The size { w, h } of a PhysicalBox text, or undefined unless both sides are usable. */
+export function pageBoxSize(text, where) {
+  const sides = pageBoxSides(text, where);
+  return sides?.w && sides?.h ? sides : undefined;
+}
+
 /** The page's own size from its root element, or undefined when it declares none. */
 export function pageAreaOf(pageRoot) {
-  const box = parseBox((first(first(pageRoot, 'Area'), 'PhysicalBox')?.textContent) ?? undefined);
-  return box && box.w > 0 && box.h > 0 ? { w: box.w, h: box.h } : undefined;
+  return pageBoxSize(first(first(pageRoot, 'Area'), 'PhysicalBox')?.textContent ?? undefined, '页面');
 }
 
 /** Page `index`'s size in mm: its own area once known, else the document's. */

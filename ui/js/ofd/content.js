@@ -1,6 +1,7 @@
 // Walks page content (layers, page blocks, composite objects) in painting order and builds
 // each object with the drawing parameters it inherits.
 
+import { breathe, expandingUnit, takeObject } from './budget.js';
 import { applyClips } from './clips.js';
 import { inheritDrawParam } from './drawparams.js';
 import { baseTransform, buildImage, buildPath, paintsOf, strokeStyleOf } from './objects.js';
@@ -11,7 +12,6 @@ import { plain, svgEl } from './svg.js';
 const OBJECT_KINDS = new Set(['TextObject', 'PathObject', 'ImageObject', 'CompositeObject']);
 // Elements whose children are never page content.
 const NOT_CONTENT = new Set(['Template', 'Area', 'Actions', 'PageRes', 'Clips', 'Parameters']);
-const MAX_COMPOSITE_DEPTH = 8;
 
 function objectAlpha(node, el) {
   const alpha = attr(el, 'Alpha');
@@ -22,16 +22,11 @@ function objectAlpha(node, el) {
 }
 
 async function buildComposite(el, rc, placed, inherited) {
-  const unit = rc.doc.resources?.units.get(attr(el, 'ResourceID'));
-  if (!unit) throw new Error(`复合对象资源不存在：${attr(el, 'ResourceID')}`);
-  if ((rc.depth || 0) >= MAX_COMPOSITE_DEPTH) throw new Error('复合对象嵌套过深');
+  const id = attr(el, 'ResourceID');
+  const unit = rc.doc.resources?.units.get(id);
+  if (!unit) throw new Error(`复合对象资源不存在：${id}`);
   const g = svgEl('g', { transform: placed.transform });
-  rc.depth = (rc.depth || 0) + 1;
-  try {
-    await drawChildren(first(unit, 'Content'), rc, g, inheritDrawParam(unit, rc, inherited));
-  } finally {
-    rc.depth -= 1;
-  }
+  await expandingUnit(rc, id, () => drawChildren(first(unit, 'Content'), rc, g, inheritDrawParam(unit, rc, inherited)));
   return g.firstChild ? g : undefined;
 }
 
@@ -64,10 +59,15 @@ export async function buildObject(el, rc, inherited = {}) {
   }
 }
 
-/** Draws the objects below an element, in document order, into the parent node. */
+/**
+ * Draws the objects below an element, in document order, into the parent node, as far as
+ * the page's budget allows.
+ */
 export async function drawChildren(el, rc, parent, inherited = {}) {
   for (let c = el?.firstElementChild; c; c = c.nextElementSibling) {
     if (OBJECT_KINDS.has(c.localName)) {
+      if (!takeObject(rc)) return;
+      await breathe(rc);
       const node = await buildObject(c, rc, inherited);
       if (node) parent.appendChild(node);
     } else if (!NOT_CONTENT.has(c.localName)) {

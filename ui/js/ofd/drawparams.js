@@ -20,24 +20,53 @@ function ownParams(el) {
   return p;
 }
 
-/** The parameters of one DrawParam resource, its Relative chain included; fails for a bad ID. */
+/**
+ * Notes a DrawParam reference that cannot be followed, however many objects carry it. A
+ * missing resource loses nothing (ordinary invoices refer to one that was never written):
+ * one debug line per Document. A cycle is a fault: one line per reference.
+ */
+function noteBadDrawParam(doc, id, message, missing = false) {
+  const noted = doc.drawParamNoted || (doc.drawParamNoted = new Set());
+  const key = missing ? 'missing' : id;
+  if (noted.has(key)) return;
+  noted.add(key);
+  if (missing) console.debug('DrawParam', message);
+  else console.error('对象渲染失败', 'DrawParam', message);
+}
+
+/**
+ * The parameters of one DrawParam resource, its Relative chain included; fails for a bad ID.
+ * A chain that comes back to a resource already in it stops there.
+ */
 export function drawParamOf(doc, id, seen = new Set()) {
   const cache = doc.drawParamCache || (doc.drawParamCache = new Map());
   if (cache.has(id)) return cache.get(id);
   const el = doc.resources?.drawParams.get(id);
   if (!el) throw Object.assign(new Error(`绘制参数不存在：${id}`), { missingDrawParam: true });
-  if (seen.has(id)) throw new Error(`绘制参数循环引用：${id}`);
   seen.add(id);
   const relative = attr(el, 'Relative');
-  const base = relative !== undefined && relative !== '' ? drawParamOf(doc, relative, seen) : {};
+  let base = {};
+  if (relative !== undefined && relative !== '') {
+    if (seen.has(relative)) noteBadDrawParam(doc, relative, `绘制参数循环引用：${relative}`);
+    else base = relativeParams(doc, relative, seen);
+  }
   const params = { ...base, ...ownParams(el) };
   cache.set(id, params);
   return params;
 }
 
+function relativeParams(doc, id, seen) {
+  try {
+    return drawParamOf(doc, id, seen);
+  } catch (err) {
+    noteBadDrawParam(doc, id, String(err?.message ?? err), err?.missingDrawParam);
+    return {};
+  }
+}
+
 /**
  * The inherited parameters inside an element carrying a DrawParam attribute: its resource
- * laid over what the element inherits. A bad reference is logged and ignored.
+ * laid over what the element inherits. A bad reference is noted and ignored.
  */
 export function inheritDrawParam(el, rc, inherited) {
   const id = attr(el, 'DrawParam');
@@ -50,16 +79,7 @@ export function inheritDrawParam(el, rc, inherited) {
     for (const k of FIELDS) if (params[k] !== undefined) out[k] = params[k];
     return out;
   } catch (err) {
-    if (err?.missingDrawParam) noteMissing(rc.doc, err.message);
-    else console.error('对象渲染失败', 'DrawParam', String(err?.message ?? err));
+    noteBadDrawParam(rc.doc, id, String(err?.message ?? err), err?.missingDrawParam);
     return under;
   }
-}
-
-// A reference to a DrawParam that is not there loses nothing (the defaults apply), and
-// ordinary invoices carry one on every page: a debug note, once per Document.
-function noteMissing(doc, message) {
-  if (doc.missingDrawParamNoted) return;
-  doc.missingDrawParamNoted = true;
-  console.debug('DrawParam', message);
 }

@@ -1,5 +1,6 @@
 // Embedded fonts of a Document: reading, repairing and registering them with the page,
 // keeping each open Document's faces apart, and the @font-face rules for export.
+import { forgetAdvances } from './advances.js';
 import { completeFont } from './font-complete.js';
 import { rebuildSfnt } from './sfnt.js';
 
@@ -16,6 +17,7 @@ function fontSet() {
 }
 
 function showOnly(doc) {
+  forgetAdvances();
   const set = fontSet();
   const mine = facesOf.get(doc) ?? [];
   for (const face of shown) {
@@ -43,7 +45,9 @@ async function loadFont(doc, font) {
   let bytes;
   try {
     bytes = await doc.zip.read(font.file);
-  } catch {
+  } catch (err) {
+    doc.fontWarnings.add(`${font.name}（内嵌字体无法读取）`);
+    console.error('字体载入失败', font.name, font.file, String(err?.message ?? err));
     return;
   }
   if (!bytes || bytes.length === 0) return;

@@ -3,6 +3,7 @@
 import { abbrToPathD, fillRule } from './path.js';
 import { colorOf } from './colors.js';
 import { imageURL } from './images.js';
+import { isUndecodable, watchDecoding } from './undecodable.js';
 import { clippedGroup, rectClip } from './clips.js';
 import { attr, deepText, first, num, nums, parseBox } from './xml.js';
 import { plain, svgEl, XLINK_NS } from './svg.js';
@@ -126,11 +127,12 @@ function overflowsBox([a, b, c, d, e, f], box) {
  */
 export async function buildImage(el, rc, placed) {
   const id = attr(el, 'ResourceID');
-  if (!id || !rc.doc.images.get(id)) return undefined;
+  if (!id || !rc.doc.images.get(id) || isUndecodable(rc.doc, id)) return undefined;
   const url = await imageURL(rc.doc, id);
   if (!url) return undefined;
   const transform = imagePlacement(placed);
   const image = imageElement(url, transform);
+  watchDecoding(image, rc.doc, id);
   if (!rc.defs) return image;
   const mask = await imageMask(el, rc);
   if (mask) image.setAttribute('mask', mask);

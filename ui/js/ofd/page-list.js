@@ -68,7 +68,7 @@ function refsFromTree(root) {
  * Parses Document.xml: { root, refs } with the root element and the page references
  * ({ id, loc }, as written, in order) of its page list. Fails like parseXml on the text.
  */
-export function parseDocumentRoot(text) {
+export function parseDocumentRoot(text, name) {
   const split = splitPageList(text);
   if (split) {
     let root;
@@ -83,6 +83,6 @@ export function parseDocumentRoot(text) {
       return { root, refs: split.refs };
     }
   }
-  const root = parseXml(text).documentElement;
+  const root = parseXml(text, name).documentElement;
   return { root, refs: refsFromTree(root) };
 }

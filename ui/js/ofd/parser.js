@@ -5,9 +5,9 @@ import { openZip } from '../zip.js';
 import { loadFonts } from './fonts.js';
 import { parseOutline } from './outline.js';
 import { addResources, emptyResources, readTemplates } from './resources.js';
-import { readPageAreas } from './areas.js';
+import { pageBoxSides, readPageAreas } from './areas.js';
 import { parseDocumentRoot } from './page-list.js';
-import { attr, collect, deepText, dirOf, first, parseBox, parseXml, resolvePath } from './xml.js';
+import { attr, collect, deepText, dirOf, first, parseXml, resolvePath } from './xml.js';
 
 const DEFAULT_ROOT = 'Doc_0/Document.xml';
 
@@ -17,18 +17,17 @@ function readDocInfo(body) {
   return { author: text('Author'), creator: text('Creator'), date: text('CreationDate'), title: text('Title'), subject: text('Subject') };
 }
 
-/** Page size in millimetres from a PhysicalBox text: zero sides fall back to A4. */
+/** Page size in millimetres from a PhysicalBox text: a missing or unusable side is A4's. */
 export function pageSizeOf(boxText, fallback = { w: 210, h: 297 }) {
-  const box = parseBox(boxText);
-  if (!box) return { w: fallback.w, h: fallback.h };
-  return { w: box.w || fallback.w, h: box.h || fallback.h };
+  const sides = pageBoxSides(boxText, '文档');
+  return { w: sides?.w ?? fallback.w, h: sides?.h ?? fallback.h };
 }
 
 /** Reads one resource file; yields { root, base } or undefined when it is missing or empty. */
 export async function readResFile(zip, path) {
   const text = await zip.text(path);
   if (!text) return undefined;
-  const root = parseXml(text).documentElement;
+  const root = parseXml(text, path).documentElement;
   const base = resolvePath(dirOf(path), attr(root, 'BaseLoc') || '');
   // Without a BaseLoc, a file is looked for beside the resource file first, then from the root.
   const locate = (rel) => {
@@ -67,6 +66,11 @@ function readPages(refs, rootDir) {
   return { pages, pageIndex };
 }
 
+function missingEntryFile(zip) {
+  if (zip.damaged && !zip.has('OFD.xml')) return 'ZIP 目录已损坏，找不到 OFD.xml';
+  return '缺少 OFD.xml，不是标准 OFD 文件';
+}
+
 /**
  * Reads an OFD package into a Document without loading its fonts: the structure that
  * `parseOfd` completes, and all that a seal drawn from an embedded OFD needs.
@@ -74,15 +78,15 @@ function readPages(refs, rootDir) {
 export async function readOfd(buffer) {
   const zip = await openZip(buffer);
   const ofdText = await zip.text('OFD.xml');
-  if (!ofdText) throw new Error('缺少 OFD.xml，不是标准 OFD 文件');
-  const body = collect(parseXml(ofdText).documentElement, 'DocBody')[0];
+  if (!ofdText) throw new Error(missingEntryFile(zip));
+  const body = collect(parseXml(ofdText, 'OFD.xml').documentElement, 'DocBody')[0];
   if (!body) throw new Error('OFD.xml 中缺少 DocBody');
   const docInfo = readDocInfo(body);
 
   const rootPath = resolvePath('', deepText(first(body, 'DocRoot')) || DEFAULT_ROOT);
   const rootText = await zip.text(rootPath);
   if (!rootText) throw new Error(`缺少文档根对象：${rootPath}`);
-  const { root, refs } = parseDocumentRoot(rootText);
+  const { root, refs } = parseDocumentRoot(rootText, rootPath);
   const rootDir = dirOf(rootPath);
   const common = first(root, 'CommonData');
   const size = pageSizeOf(deepText(first(first(common, 'PageArea'), 'PhysicalBox')));

@@ -1,6 +1,8 @@
 // Converts the abbreviated path notation of OFD path objects into SVG path data with
 // absolute commands and coordinates written to four decimals. Pure; never fails.
 
+import { bounded, plain } from './svg.js';
+
 const TOKEN = /[A-Za-z]|-?(?:\d+(?:\.\d+)?|\.\d+)(?:[eE][+-]?\d+)?/g;
 
 // Operands per command; `coords` lists the offsets of the coordinate pairs (x, then y),
@@ -20,7 +22,8 @@ function tokenize(text) {
 }
 
 /** A coordinate with exactly four decimals; exact decimal ties round away from zero. */
-export function fixed4(v) {
+export function fixed4(value) {
+  const v = bounded(value);
   const neg = v < 0;
   const abs = Math.abs(v);
   let s = String(abs);
@@ -72,7 +75,7 @@ export function abbrToPathD(text) {
     const relative = cmd !== upper;
     const parts = vals.map((v, k) => {
       const pair = shape.coords.find((c) => c === k || c + 1 === k);
-      if (pair === undefined) return String(v);
+      if (pair === undefined) return plain(v);
       const abs = relative ? v + cur[k - pair] : v;
       vals[k] = abs;
       return fixed4(abs);

@@ -2,6 +2,7 @@
 // templates, the page's content, foreground templates, annotations and seals, in that order.
 
 import { recordPageArea } from './areas.js';
+import { cutNote, pageBudget } from './budget.js';
 import { drawAnnotations } from './annotations.js';
 import { drawChildren } from './content.js';
 import { drawSeals } from './seals.js';
@@ -47,11 +48,29 @@ export function pageCanvas(W, H, index, rotation) {
   return { svg, container };
 }
 
-/** Reads and parses a page content file. */
-export async function readPageXml(doc, path) {
+async function parsePageFile(doc, path) {
   const text = await doc.zip.text(path);
   if (!text) throw new Error(`页面内容缺失：${path}`);
-  return parseXml(text);
+  return parseXml(text, path);
+}
+
+// The page view and the thumbnail rail draw the same pages at about the same time: the
+// last few parsed page files are shared, so that a page is parsed once for both.
+const PARSED_PAGES_KEPT = 3;
+
+/** Reads and parses a page content file (the tree is shared: callers only read it). */
+export function readPageXml(doc, path) {
+  const kept = doc.parsedPages || (doc.parsedPages = new Map());
+  let parsed = kept.get(path);
+  if (parsed) {
+    kept.delete(path);
+  } else {
+    parsed = parsePageFile(doc, path);
+    parsed.catch(() => kept.delete(path));
+  }
+  kept.set(path, parsed);
+  while (kept.size > PARSED_PAGES_KEPT) kept.delete(kept.keys().next().value);
+  return parsed;
 }
 
 /** Waits for the work that paints started (pattern cells), also the work that it starts. */
@@ -68,12 +87,21 @@ export function renderContext(doc, svg) {
   let defs = null;
   return {
     doc,
+    budget: pageBudget(),
     uid: () => `${prefix}${(n++).toString(36)}`,
     defs: () => {
       if (!defs) { defs = svgEl('defs'); svg.appendChild(defs); }
       return defs;
     },
   };
+}
+
+/** Marks a page the budget cut: the note travels on the element for the viewer to show. */
+function noteCut(svg, rc, index) {
+  const note = cutNote(rc);
+  if (!note) return;
+  svg.dataset.note = note;
+  console.warn('页面内容已截断', index + 1, note);
 }
 
 /** The SVG element of page `index` at a clockwise view rotation (0, 90, 180, 270). */
@@ -91,5 +119,6 @@ export async function renderPage(doc, index, rotation = 0) {
   await drawAnnotations(page, rc, container);
   await drawSeals(page, rc, container);
   await settle(rc);
+  noteCut(svg, rc, index);
   return svg;
 }

@@ -20,7 +20,7 @@ function kindOf(picture) {
 async function readSignature(doc, path) {
   const text = await doc.zip.text(path);
   if (!text) throw new Error(`签名文件缺失：${path}`);
-  const root = parseXml(text).documentElement;
+  const root = parseXml(text, path).documentElement;
   const dir = dirOf(path);
   const info = first(root, 'SignedInfo');
   const seal = first(info, 'Seal');
@@ -38,7 +38,7 @@ export function signatureList(doc) {
     doc.signatureList = (async () => {
       const text = await doc.zip.text(doc.signaturesPath);
       if (!text) return [];
-      const root = parseXml(text).documentElement;
+      const root = parseXml(text, doc.signaturesPath).documentElement;
       const dir = dirOf(doc.signaturesPath);
       const out = [];
       for (const sig of collect(root, 'Signature')) {

@@ -22,7 +22,7 @@ async function templateRoot(doc, id) {
   if (!cache.has(tpl.path)) {
     const text = await doc.zip.text(tpl.path);
     if (!text) throw new Error(`模板页内容缺失：${tpl.path}`);
-    cache.set(tpl.path, parseXml(text).documentElement);
+    cache.set(tpl.path, parseXml(text, tpl.path).documentElement);
   }
   return cache.get(tpl.path);
 }

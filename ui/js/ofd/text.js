@@ -1,6 +1,9 @@
 // Text objects: font list, character gaps (DeltaX / DeltaY with "g" groups), measured
 // advances, horizontal and vertical placement.
 
+import { LIMITS } from '../limits.js';
+import { charRoom, spendChars } from './budget.js';
+import { measuredAdvance } from './advances.js';
 import { colorOf } from './colors.js';
 import { glyphChars, glyphIdsOf, selectableCopy } from './glyph-text.js';
 import { num, first, collect, attr } from './xml.js';
@@ -47,14 +50,16 @@ function glyphCodesFont(doc, fontId) {
   return Boolean(fontId !== undefined && doc.fonts.get(fontId)?.glyphCodes);
 }
 
-let measureCtx = null;
-
-/** Width of one character in the font list at the size, taken as millimetres. */
-export function measuredAdvance(ch, size, family) {
-  if (!measureCtx) measureCtx = document.createElement('canvas').getContext('2d');
-  measureCtx.font = `${size}px ${family}`;
-  const w = measureCtx.measureText(ch).width;
-  return Number.isFinite(w) && w > 0 ? w : size;
+/** The first `max` characters (code points) of a text, and whether that is all of it. */
+function leadingChars(raw, max) {
+  const chars = [];
+  let units = 0;
+  for (const ch of raw) {
+    if (chars.length >= max) break;
+    chars.push(ch);
+    units += ch.length;
+  }
+  return { chars, whole: units === raw.length };
 }
 
 function readStyle(el, doc, paint) {
@@ -154,15 +159,19 @@ export function buildText(el, rc, transform, paint = { fill: colorOf(first(el, '
   const vertical = num(attr(el, 'CharDirection'), 0) === 1;
   const glyphIds = glyphCodesFont(rc.doc, attr(el, 'Font')) ? glyphIdsOf(el) : undefined;
   let position = 0;
+  let left = LIMITS.objectChars;
   for (const code of collect(el, 'TextCode')) {
     const raw = code.textContent;
     if (!raw) continue;
-    const chars = Array.from(raw);
+    const { chars, whole } = leadingChars(raw, charRoom(rc, left));
+    spendChars(rc, chars.length, !whole);
+    if (chars.length === 0) break;
+    left -= chars.length;
     const shown = glyphIds?.size ? glyphChars(chars, glyphIds, position) : chars;
     position += chars.length;
     const text = codeElement(code, style);
     if (vertical) placeVertical(text, code, shown, style);
-    else placeHorizontal(text, code, shown, shown === chars ? raw : shown.join(''), style);
+    else placeHorizontal(text, code, shown, shown === chars && whole ? raw : shown.join(''), style);
     g.appendChild(text);
     if (shown !== chars) g.appendChild(selectableCopy(text, chars));
   }

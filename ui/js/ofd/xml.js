@@ -13,14 +13,19 @@ function parserError(doc) {
   return undefined;
 }
 
-/** Parses namespace-aware XML; fails with "XML 结构错误：" and the parser's description. */
-export function parseXml(text) {
+/**
+ * Parses namespace-aware XML; fails with "XML 结构错误：", the part's name and where the
+ * parser stopped. The parser's own (English) description goes to the console.
+ */
+export function parseXml(text, name = '') {
   const doc = new DOMParser().parseFromString(text, 'application/xml');
   const err = parserError(doc);
   if (err) {
     // Chromium wraps the description in headings; its own lines are in the div.
     const detail = ((err.querySelector?.('div') || err).textContent || '').replace(/\s+/g, ' ').trim();
-    throw new Error(`XML 结构错误：${detail.slice(0, 120)}`);
+    console.warn('XML 解析失败', name, detail.slice(0, 300));
+    const at = /line (\d+) at column (\d+)/.exec(detail);
+    throw new Error(`XML 结构错误：${name ? `${name} ` : ''}${at ? `第 ${at[1]} 行第 ${at[2]} 列` : '内容不是有效的 XML'}`);
   }
   return doc;
 }

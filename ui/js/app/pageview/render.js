@@ -68,6 +68,7 @@ export function ensurePage(i) {
       // A page turned meanwhile has a newer render of its own on the way.
       if (state.doc !== doc || !node || pageRotation(i) !== rotation) return;
       ph.replaceChildren(node);
+      if (node.dataset?.note) ph.append(el('div', { class: 'page-note', text: node.dataset.note }));
       state.rendered.add(i);
       sizeLearnt();
       if (doc.kind === 'pdf') attachTextLayer(i, doc, node, ph);

@@ -1,0 +1,35 @@
+// The work and memory budgets of the OFD engine, in one place. A document may ask for any
+// amount of work; these bound what one package, one entry and one page can cost, so that a
+// crafted file gets a message (or a page drawn in part) within seconds and the page keeps
+// well under a gigabyte. They are far above what real documents need.
+
+const MiB = 1024 * 1024;
+
+export const LIMITS = {
+  /** Largest decompressed size of one package entry (images, fonts, embedded packages). */
+  entryBytes: 128 * MiB,
+  /** Largest decompressed size of one XML part: it becomes a parsed tree several times larger. */
+  xmlEntryBytes: 16 * MiB,
+  /** Decompressed bytes that one package may hold at once (its read entries are kept). */
+  packageBytes: 512 * MiB,
+  /** Objects one page may draw, counting everything that composite objects expand to. */
+  pageObjects: 6000,
+  /** Characters one text object may draw. */
+  objectChars: 10000,
+  /** Characters one page may draw. */
+  pageChars: 100000,
+  /** Nesting of composite objects inside composite objects. */
+  compositeDepth: 8,
+  /** Largest page side in millimetres; a larger (or non-positive) box is not a page size. */
+  pageSideMM: 100000,
+  /** Largest coordinate written into SVG, in millimetres: beyond it numbers lose all meaning. */
+  coordinateMM: 1e7,
+  /** Milliseconds of drawing after which a page render lets the page handle its events. */
+  sliceMs: 25,
+};
+
+/** A size in bytes as megabytes for messages ("128 MB"). */
+export function megabytes(bytes) {
+  const mb = bytes / MiB;
+  return `${mb >= 10 ? Math.round(mb) : Math.round(mb * 10) / 10} MB`;
+}

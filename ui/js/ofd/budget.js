@@ -1,0 +1,84 @@
+// The work one page render may do (../limits.js): objects drawn, composite objects
+// expanded, characters laid out. What passes the budget is left out and the page says it
+// was cut; a long render gives the page its turn every few milliseconds.
+
+import { LIMITS } from '../limits.js';
+
+/** A fresh budget for one page render. */
+export function pageBudget() {
+  return { objects: LIMITS.pageObjects, chars: LIMITS.pageChars, cut: new Set(), since: now(), units: [] };
+}
+
+const now = () => (globalThis.performance ? performance.now() : Date.now());
+
+// A render context made without a budget (a test's, say) gets one at first use.
+const budgetOf = (rc) => (rc.budget ||= pageBudget());
+
+/** Takes one object from the budget; false (and the page marked cut) once it is spent. */
+export function takeObject(rc) {
+  const b = budgetOf(rc);
+  if (b.objects <= 0) { b.cut.add('objects'); return false; }
+  b.objects -= 1;
+  return true;
+}
+
+/** How many characters an object with `objectLeft` of its own share left may still draw. */
+export function charRoom(rc, objectLeft) {
+  return Math.max(0, Math.min(budgetOf(rc).chars, objectLeft));
+}
+
+/** Spends `n` characters; `cut` tells that the text had more. */
+export function spendChars(rc, n, cut) {
+  const b = budgetOf(rc);
+  b.chars -= n;
+  if (cut) b.cut.add('chars');
+}
+
+/**
+ * Runs `draw` with the composite unit `id` marked as being expanded; a unit met again inside
+ * itself is left out (noted once per render) instead of drawing itself without end.
+ */
+export async function expandingUnit(rc, id, draw) {
+  const b = budgetOf(rc);
+  if (b.units.includes(id)) {
+    b.loops ||= new Set();
+    if (!b.loops.has(id)) { b.loops.add(id); console.warn('复合对象引用自身，已跳过', id); }
+    return undefined;
+  }
+  if (b.units.length >= LIMITS.compositeDepth) throw new Error('复合对象嵌套过深');
+  b.units.push(id);
+  try {
+    return await draw();
+  } finally {
+    b.units.pop();
+  }
+}
+
+let turn = null;
+/** Resolves in a later task, after the page has had the chance to handle its events. */
+function nextTask() {
+  if (globalThis.scheduler?.yield) return globalThis.scheduler.yield();
+  if (!turn) {
+    const channel = new MessageChannel();
+    const waiting = [];
+    channel.port1.onmessage = () => waiting.shift()?.();
+    turn = (resolve) => { waiting.push(resolve); channel.port2.postMessage(0); };
+  }
+  return new Promise((resolve) => turn(resolve));
+}
+
+/** Gives the page its turn when the render has run for a time slice. */
+export async function breathe(rc) {
+  const b = budgetOf(rc);
+  if (now() - b.since < LIMITS.sliceMs) return;
+  await nextTask();
+  b.since = now();
+}
+
+/** The note for a page the budget cut, or undefined. */
+export function cutNote(rc) {
+  const cut = rc.budget?.cut;
+  if (!cut?.size) return undefined;
+  if (cut.has('objects')) return `本页内容过多，只绘制了前 ${LIMITS.pageObjects} 个对象`;
+  return '本页文字过多，只绘制了其中一部分';
+}

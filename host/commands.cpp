@@ -98,7 +98,7 @@ void Commands::dispatch(const std::string& name, json args, CommandReply reply) 
 
   if (name == "pick_doc") return pick_doc(std::move(reply));
   if (name == "save_doc") return save_doc(args, std::move(reply));
-  if (name == "read_file") return reply(read_file(args["path"].get<std::string>()));
+  if (name == "read_file") return read_file(args["path"].get<std::string>(), std::move(reply));
   if (name == "load_state") return reply(load_state());
   if (name == "save_state") return reply(save_state(args["data"].get<std::string>()));
   if (name == "startup_file") return reply(CommandOutcome::of(optional_string(find_document_arg(ctx_.argv))));
@@ -168,10 +168,16 @@ void Commands::save_doc(json& args, CommandReply reply) {
   });
 }
 
-CommandOutcome Commands::read_file(const std::string& path) {
-  ReadResult read = read_whole_file(path);
-  if (!read.bytes) return CommandOutcome::failure("无法读取文件：" + path + "（" + read.error + "）");
-  return CommandOutcome::of_bytes(std::move(*read.bytes));
+// Off the UI thread: a slow disk or a large file never freezes the window.
+void Commands::read_file(const std::string& path, CommandReply reply) {
+  auto outcome = std::make_shared<CommandOutcome>(CommandOutcome::failure("无法读取文件：" + path + "（读取中断）"));
+  ctx_.tasks.run_blocking(
+      [path, outcome] {
+        ReadResult read = read_whole_file(path, kDocumentLimit);
+        *outcome = read.bytes ? CommandOutcome::of_bytes(std::move(*read.bytes))
+                              : CommandOutcome::failure("无法读取文件：" + path + "（" + read.error + "）");
+      },
+      [outcome, reply = std::move(reply)] { reply(std::move(*outcome)); });
 }
 
 CommandOutcome Commands::load_state() {

@@ -1,6 +1,7 @@
 // The host's command set: the eleven named commands the page sends, their argument checks,
 // results and error texts. Results go to a reply callback, on the UI thread, once.
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -37,6 +38,10 @@ struct CommandContext {
   std::function<std::optional<std::string>()> icon;   // the icon installed with the association
 };
 
+// The largest document read_file hands to the page: the page holds it whole, and so do
+// the engines that draw it.
+inline constexpr std::uint64_t kDocumentLimit = 512ull << 20;
+
 // A saved name typed without an extension gets the first of `exts`.
 std::string with_default_extension(const std::string& path, const std::vector<std::string>& exts);
 
@@ -51,7 +56,7 @@ class Commands {
  private:
   void pick_doc(CommandReply reply);
   void save_doc(nlohmann::json& args, CommandReply reply);
-  CommandOutcome read_file(const std::string& path);
+  void read_file(const std::string& path, CommandReply reply);
   CommandOutcome load_state();
   CommandOutcome save_state(const std::string& data);
 

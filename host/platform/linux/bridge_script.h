@@ -1,6 +1,9 @@
-// The page's HostBridge, injected into the app's own documents before any page script.
+// The page's HostBridge, injected into the app's own top document before any page script.
 // Commands travel as JSON text over the "lumvo" message handler and come back as
-// {ok, value | error | token}; a token names the bytes of read_file on the scheme.
+// {ok, value | error | token}; a token names the bytes of read_file on the scheme. Each
+// message carries the key that the host wrote into this script in place of @BRIDGE_KEY@:
+// only code of this closure knows it, so other frames (which get no bridge) and page code
+// that posts to the handler directly are refused.
 #pragma once
 
 namespace lumvo {
@@ -9,6 +12,7 @@ inline constexpr const char* kBridgeScript = R"JS((() => {
   'use strict';
   if (window.HostBridge || location.origin !== 'lumvo://app') return;
   const channel = window.webkit.messageHandlers.lumvo;
+  const KEY = '@BRIDGE_KEY@';
   const listeners = new Map();
 
   // Long string arguments (a saved document's Base64) travel beside the JSON text as
@@ -29,7 +33,7 @@ inline constexpr const char* kBridgeScript = R"JS((() => {
       }
       message = { ...message, args: slim };
     }
-    return send([JSON.stringify(message), ...long]);
+    return send([JSON.stringify({ ...message, key: KEY }), ...long]);
   };
 
   const send = (parts) => channel.postMessage(parts).then((text) => {
@@ -83,10 +87,11 @@ inline constexpr const char* kBridgeScript = R"JS((() => {
 })();)JS";
 
 // Injected before the bridge only when start-up tracing is on.
+inline constexpr const char* kBridgeKeyMark = "@BRIDGE_KEY@";
 inline constexpr const char* kTraceScript = R"JS((() => {
   if (location.origin !== 'lumvo://app') return;
   const channel = window.webkit.messageHandlers.lumvo;
-  const trace = (what) => channel.postMessage(JSON.stringify({ kind: 'trace', what })).catch(() => {});
+  const trace = (what) => channel.postMessage(JSON.stringify({ kind: 'trace', what, key: '@BRIDGE_KEY@' })).catch(() => {});
   Object.defineProperty(window, '__lumvoTrace', { value: trace });
   trace('page-script');
 })();)JS";

@@ -99,9 +99,13 @@ std::optional<std::vector<MonitorRect>> GtkMainWindow::monitors() {
   std::vector<MonitorRect> list;
   const int s = scale();
   for (int i = 0; i < gdk_display_get_n_monitors(display); ++i) {
-    GdkRectangle r;
-    gdk_monitor_get_geometry(gdk_display_get_monitor(display, i), &r);
-    list.push_back({r.x * s, r.y * s, static_cast<std::uint32_t>(r.width * s), static_cast<std::uint32_t>(r.height * s)});
+    GdkMonitor* monitor = gdk_display_get_monitor(display, i);
+    GdkRectangle r, work;
+    gdk_monitor_get_geometry(monitor, &r);
+    gdk_monitor_get_workarea(monitor, &work);
+    list.push_back({r.x * s, r.y * s, static_cast<std::uint32_t>(r.width * s), static_cast<std::uint32_t>(r.height * s),
+                    Area{work.x * s, work.y * s, static_cast<std::uint32_t>(work.width * s),
+                         static_cast<std::uint32_t>(work.height * s)}});
   }
   return list;
 }

@@ -1,24 +1,14 @@
 // The lumvo scheme (see page_scheme.h).
 #include "page_scheme.h"
 
-#include <random>
+#include "callback_guard.h"
+#include "random_token.h"
 
 namespace lumvo {
 
 namespace {
 
 constexpr auto kTokenLifetime = std::chrono::seconds(60);
-
-std::string random_token() {
-  std::random_device rd;
-  static const char* hex = "0123456789abcdef";
-  std::string token;
-  for (int i = 0; i < 8; ++i) {
-    const unsigned v = rd();
-    for (int k = 0; k < 8; ++k) token += hex[(v >> (4 * k)) & 0xF];
-  }
-  return token;
-}
 
 void respond(WebKitURISchemeRequest* request, GBytes* body, const char* type, int status, const char* phrase) {
   GInputStream* stream = g_memory_input_stream_new_from_bytes(body);
@@ -27,6 +17,7 @@ void respond(WebKitURISchemeRequest* request, GBytes* body, const char* type, in
   webkit_uri_scheme_response_set_content_type(response, type);
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   soup_message_headers_append(headers, "Cache-Control", "no-store");
+  soup_message_headers_append(headers, "Content-Security-Policy", kContentSecurityPolicy);
   soup_message_headers_append(headers, "Content-Type", type);
   webkit_uri_scheme_response_set_http_headers(response, headers);
   webkit_uri_scheme_request_finish_with_response(request, response);
@@ -45,12 +36,24 @@ void not_found(WebKitURISchemeRequest* request) {
   respond(request, g_bytes_new_static("not found", 9), "text/plain; charset=utf-8", 404, "Not Found");
 }
 
+void failed(WebKitURISchemeRequest* request) {
+  respond(request, g_bytes_new_static("failed", 6), "text/plain; charset=utf-8", 500, "Internal Server Error");
+}
+
 }  // namespace
 
 void PageScheme::register_on(WebKitWebContext* context) {
   webkit_web_context_register_uri_scheme(
       context, kScheme,
-      [](WebKitURISchemeRequest* request, gpointer self) { static_cast<PageScheme*>(self)->serve(request); }, this,
+      [](WebKitURISchemeRequest* request, gpointer self) {
+        bool served = false;
+        guard_callback("page file", [&] {
+          static_cast<PageScheme*>(self)->serve(request);
+          served = true;
+        });
+        if (!served) failed(request);
+      },
+      this,
       nullptr);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
   webkit_security_manager_register_uri_scheme_as_secure(security, kScheme);

@@ -2,6 +2,7 @@
 #include "page_scheme.h"
 
 #include "callback_guard.h"
+#include "content_policy.h"
 #include "random_token.h"
 
 namespace lumvo {
@@ -10,14 +11,15 @@ namespace {
 
 constexpr auto kTokenLifetime = std::chrono::seconds(60);
 
-void respond(WebKitURISchemeRequest* request, GBytes* body, const char* type, int status, const char* phrase) {
+void respond(WebKitURISchemeRequest* request, GBytes* body, const char* type, int status, const char* phrase,
+             const std::string& policy = kContentSecurityPolicy) {
   GInputStream* stream = g_memory_input_stream_new_from_bytes(body);
   WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(body)));
   webkit_uri_scheme_response_set_status(response, status, phrase);
   webkit_uri_scheme_response_set_content_type(response, type);
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   soup_message_headers_append(headers, "Cache-Control", "no-store");
-  soup_message_headers_append(headers, "Content-Security-Policy", kContentSecurityPolicy);
+  soup_message_headers_append(headers, "Content-Security-Policy", policy.c_str());
   soup_message_headers_append(headers, "Content-Type", type);
   webkit_uri_scheme_response_set_http_headers(response, headers);
   webkit_uri_scheme_request_finish_with_response(request, response);
@@ -97,7 +99,8 @@ void PageScheme::serve(WebKitURISchemeRequest* request) {
   auto asset = find_asset(assets_, path);
   if (!asset) return not_found(request);
   const std::string type = asset->content_type;
-  respond(request, bytes_from(std::move(asset->bytes)), type.c_str(), 200, "OK");
+  const std::string policy = content_policy_for(asset->bytes, type);
+  respond(request, bytes_from(std::move(asset->bytes)), type.c_str(), 200, "OK", policy);
 }
 
 }  // namespace lumvo

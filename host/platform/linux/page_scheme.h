@@ -16,15 +16,6 @@ inline constexpr const char* kPageOrigin = "lumvo://app";
 inline constexpr const char* kPageEntry = "lumvo://app/index.html";
 inline constexpr const char* kBytesPrefix = "/.host/bytes/";
 
-// Sent with every response: the page runs only its own files. Scripts, styles and
-// connections come from the app's scheme alone (no inline code, no eval); images and fonts
-// also from blob: and data: addresses, which the engines make from document bytes (OFD
-// images and seals, fonts, PDF.js); workers also from blob: (PDF.js's fallback); no frames,
-// plugins or forms.
-inline constexpr const char* kContentSecurityPolicy =
-    "default-src 'none'; script-src lumvo:; style-src lumvo:; img-src lumvo: blob: data:; "
-    "font-src lumvo: blob: data:; connect-src lumvo: blob: data:; worker-src lumvo: blob:; "
-    "base-uri 'none'; form-action 'none'; frame-ancestors 'none'";
 
 class PageScheme {
  public:

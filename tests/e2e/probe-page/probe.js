@@ -48,7 +48,22 @@ await new Promise((r) => {
   document.addEventListener('securitypolicyviolation', r, { once: true });
   setTimeout(r, 3000);
 });
-seen.policy = { inlineRan: window.__inlineRan === true, evaluated, violations: violations.length > 0 };
+// Style attributes apply (the OFD renderer sizes its drawings with them); style elements do not.
+const styled = document.createElement('p');
+styled.setAttribute('style', 'margin-left: 7px');
+const sheet = document.createElement('style');
+sheet.textContent = 'p.sheet-probe { margin-right: 9px }';
+document.head.append(sheet);
+styled.className = 'sheet-probe';
+document.body.append(styled);
+seen.policy = {
+  inlineRan: window.__inlineRan === true,
+  evaluated,
+  violations: violations.length > 0,
+  styleAttribute: getComputedStyle(styled).marginLeft,
+  styleElement: getComputedStyle(styled).marginRight,
+};
+styled.remove();
 
 // Only the bridge of the top document reaches the host: a message posted to the handler
 // directly, from this document or from a frame inside it, is refused.

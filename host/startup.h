@@ -27,8 +27,13 @@ void run_setup(Window& window, WindowStateMemory& geometry, const Environment& e
 
 using EmitEvent = std::function<void(const std::string& event, const nlohmann::json& payload)>;
 
+// `path` made absolute against the folder `cwd` (as it stands, when it is absolute already or
+// no folder is known).
+std::string absolute_against(const std::string& path, const std::string& cwd);
+
 // A later launch handed over its command line: bring the window forward and pass the
-// document on, both into the pending list and as an open-file event.
+// document on, made absolute against the launch's own folder, both into the pending list
+// and as an open-file event.
 void on_second_instance(Window* window, PendingFiles& pending, const EmitEvent& emit,
                         const std::vector<std::string>& argv, const std::string& cwd);
 

@@ -1,8 +1,8 @@
 // Hostile input from outside the page against the real program under a virtual display:
 // malformed and slow hand-overs on its socket, documents that are a FIFO or a link to a
 // device, an instance that does not answer, and a window.json with absurd sizes. Prints one
-// table: each case, how long until it was answered (a later launch ended, or the document
-// after it opened), what happened, the web process's peak memory, and whether the first
+// table: each case, how long until it was answered (the later launch that followed it ended,
+// having handed its document over), when that document was open in the window, what happened, the web process's peak memory, and whether the first
 // instance still runs. Targets: every case answered within 5 s (the unanswered launch gives
 // up after its own deadline), the renderer under 1 GB, the window responsive throughout.
 // Usage: node bench/hostile-host.mjs
@@ -56,39 +56,37 @@ function rendererPeakMb(rootPid) {
   return peak;
 }
 
-/** Hands `doc` over with a later launch and waits until it is open: ms, or null. */
+/** Hands `doc` over with a later launch and waits until it is open: { ms, openMs } (null: never). */
 async function openLater(box, doc) {
   const t0 = Date.now();
   const later = await runApp(box, [doc], 20000);
-  if (later.code !== 0) return null;
+  const ms = Date.now() - t0;
+  if (later.code !== 0) return { ms: null, openMs: null };
   await waitFor(() => recentOf(box).includes(doc), `${doc} open`, 30000, 20);
-  return Date.now() - t0;
+  return { ms, openMs: Date.now() - t0 };
 }
 
 const CASES = [
   ['hand-over {"argv":[],"cwd":5}, then a document', async (box) => {
     const answer = await sendRaw(box, '{"argv":[],"cwd":5}');
-    const ms = await openLater(box, box.doc);
-    return { ms, result: `no answer (${JSON.stringify(answer)}), next document opened` };
+    return { ...(await openLater(box, box.doc)), result: `no answer (${JSON.stringify(answer)}), next document opened` };
   }],
   ['slow client (1 byte / 0.9 s) meanwhile a document', async (box) => {
     const slow = sendRaw(box, '{"argv":["lumvo","/x.ofd"],"cwd":"/"}', 900);
-    const ms = await openLater(box, box.doc);
-    return { ms, result: `opened while the slow client sent; slow client got ${JSON.stringify(await slow)}` };
+    const r = await openLater(box, box.doc);
+    return { ...r, result: `opened while the slow client sent; slow client got ${JSON.stringify(await slow)}` };
   }],
   ['a link to /dev/zero handed over, then a document', async (box) => {
     const zero = join(box.dirs.tmp, 'zero.pdf');
     symlinkSync('/dev/zero', zero);
     await runApp(box, [zero], 20000);
-    const ms = await openLater(box, box.doc);
-    return { ms, result: 'refused, next document opened' };
+    return { ...(await openLater(box, box.doc)), result: 'refused, next document opened' };
   }],
   ['a FIFO handed over, then a document', async (box) => {
     const fifo = join(box.dirs.tmp, 'pipe.ofd');
     spawnSync('mkfifo', [fifo]);
     await runApp(box, [fifo], 20000);
-    const ms = await openLater(box, box.doc);
-    return { ms, result: 'refused, next document opened' };
+    return { ...(await openLater(box, box.doc)), result: 'refused, next document opened' };
   }],
   ['second launch while the first is stopped', async (box, app) => {
     process.kill(app.pid, 'SIGSTOP');
@@ -136,11 +134,11 @@ async function main() {
   } finally {
     await screen.stop();
   }
-  console.log('| case | answered in | what happened | web process peak | first instance runs |');
-  console.log('|---|---|---|---|---|');
+  const secs = (ms) => (ms == null ? '–' : `${(ms / 1000).toFixed(2)} s`);
+  console.log('| case | answered in | document open after | what happened | web process peak | first instance runs |');
+  console.log('|---|---|---|---|---|---|');
   for (const r of rows) {
-    const ms = r.ms == null ? 'never' : `${(r.ms / 1000).toFixed(2)} s`;
-    console.log(`| ${r.name} | ${ms} | ${r.result} | ${r.peak ? `${r.peak.toFixed(0)} MB` : '–'} | ${r.alive ? 'yes' : 'NO'} |`);
+    console.log(`| ${r.name} | ${secs(r.ms)} | ${secs(r.openMs)} | ${r.result} | ${r.peak ? `${r.peak.toFixed(0)} MB` : '–'} | ${r.alive ? 'yes' : 'NO'} |`);
   }
 }
 

@@ -159,8 +159,10 @@ int run_desktop_app(const std::vector<std::string>& argv, AssetTable assets, Dia
   PendingFiles pending;
 
   GtkWindow* gtk_window = create_main_window();
-  GtkMainWindow window(gtk_window);  // reads the system theme before the frame turns dark
-  g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", TRUE, nullptr);
+  GtkMainWindow window(gtk_window);  // reads the system's preference
+  // The web view answers the page's prefers-color-scheme from this setting: the page that
+  // follows the system gets the answer the host painted by.
+  g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", window.theme() == Theme::Dark, nullptr);
 
   auto icon = [&assets]() -> std::optional<std::string> {
     auto logo = find_asset(assets, "/img/logo.png");

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app_identity.h"
 #include "pending_files.h"
 #include "platform/environment.h"
 #include "platform/window.h"
@@ -15,8 +16,8 @@
 
 namespace lumvo {
 
-inline constexpr Rgba kDarkBackground{20, 22, 26, 255};
-inline constexpr Rgba kLightBackground{233, 235, 238, 255};
+inline constexpr Rgba kDarkBackground{kDarkBackgroundRgb[0], kDarkBackgroundRgb[1], kDarkBackgroundRgb[2], 255};
+inline constexpr Rgba kLightBackground{kLightBackgroundRgb[0], kLightBackgroundRgb[1], kLightBackgroundRgb[2], 255};
 
 // The background for the saved theme (the state file's `theme` member), else for the
 // window's own theme; dark when that is unknown too.

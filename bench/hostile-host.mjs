@@ -8,30 +8,14 @@
 // Usage: node bench/hostile-host.mjs
 import { spawnSync } from 'node:child_process';
 import { copyFileSync, existsSync, mkdirSync, readFileSync, readdirSync, symlinkSync, writeFileSync } from 'node:fs';
-import { connect } from 'node:net';
 import { join } from 'node:path';
 import { buildDir } from '../tests/support/paths.mjs';
 import {
-  closeApp, desktopSkip, findWindow, makeSandbox, recentOf, runApp, startApp, startDisplay, waitFor, windowGeometry,
+  closeApp, desktopSkip, findWindow, makeSandbox, recentOf, runApp, sendToInstance, startApp, startDisplay, waitFor,
+  windowGeometry,
 } from '../tests/support/desktop.mjs';
 
 const sample = join(buildDir, 'sample', 'lumvo-sample.ofd');
-
-function sendRaw(box, text, gapMs = 0) {
-  return new Promise((resolve) => {
-    const socket = connect(join(box.dirs.runtime, 'com.brivan.ofdviewer.sock'));
-    let answer = '';
-    socket.on('data', (d) => { answer += d; });
-    socket.on('error', () => resolve('error'));
-    socket.on('close', () => resolve(answer));
-    if (!gapMs) return socket.end(text);
-    let i = 0;
-    const timer = setInterval(() => {
-      if (socket.destroyed || i >= text.length) { clearInterval(timer); socket.end(); return; }
-      socket.write(text[i++]);
-    }, gapMs);
-  });
-}
 
 /** Peak resident memory (MB) of the program's web process, found among its descendants. */
 function rendererPeakMb(rootPid) {
@@ -68,11 +52,11 @@ async function openLater(box, doc) {
 
 const CASES = [
   ['hand-over {"argv":[],"cwd":5}, then a document', async (box) => {
-    const answer = await sendRaw(box, '{"argv":[],"cwd":5}');
+    const answer = await sendToInstance(box, '{"argv":[],"cwd":5}');
     return { ...(await openLater(box, box.doc)), result: `no answer (${JSON.stringify(answer)}), next document opened` };
   }],
   ['slow client (1 byte / 0.9 s) meanwhile a document', async (box) => {
-    const slow = sendRaw(box, '{"argv":["lumvo","/x.ofd"],"cwd":"/"}', 900);
+    const slow = sendToInstance(box, '{"argv":["lumvo","/x.ofd"],"cwd":"/"}', 900);
     const r = await openLater(box, box.doc);
     return { ...r, result: `opened while the slow client sent; slow client got ${JSON.stringify(await slow)}` };
   }],

@@ -5,27 +5,15 @@ import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { copyFileSync, existsSync, symlinkSync, writeFileSync } from 'node:fs';
-import { connect } from 'node:net';
 import { join } from 'node:path';
 import { buildDir } from '../support/paths.mjs';
 import {
-  WINDOW_TITLE, closeApp, desktopSkip, findWindow, recentOf, runApp, startApp, useDesktop, waitFor, windowGeometry,
+  WINDOW_TITLE, closeApp, desktopSkip, findWindow, recentOf, runApp, sendToInstance, startApp, useDesktop, waitFor,
+  windowGeometry,
 } from '../support/desktop.mjs';
 
 const sample = join(buildDir, 'sample', 'lumvo-sample.ofd');
 const skip = desktopSkip() || (!existsSync(sample) && `sample document not built: ${sample}`);
-
-/** Sends `text` to the running instance's socket; resolves with what came back before it closed. */
-function sendRaw(box, text) {
-  return new Promise((resolve, reject) => {
-    const socket = connect(join(box.dirs.runtime, 'com.brivan.ofdviewer.sock'));
-    let answer = '';
-    socket.on('data', (d) => { answer += d; });
-    socket.on('error', reject);
-    socket.on('close', () => resolve(answer));
-    socket.end(text);
-  });
-}
 
 function visibleWindows(box) {
   const r = spawnSync('xdotool', ['search', '--onlyvisible', '--name', `^${WINDOW_TITLE}$`], { env: box.env, encoding: 'utf8' });
@@ -43,7 +31,7 @@ describe('desktop host against hostile input', { skip }, () => {
     try {
       await findWindow(box, undefined, app);
       for (const text of ['{"argv":[],"cwd":5}', '{"argv":["lumvo",7],"cwd":"/"}', '["lumvo"]', '{"argv":', '']) {
-        assert.equal(await sendRaw(box, text), '', `no answer for ${text}`);
+        assert.equal(await sendToInstance(box, text), '', `no answer for ${text}`);
         assert.ok(app.running(), `still running after ${text}`);
       }
       const later = await runApp(box, [doc], 15000);

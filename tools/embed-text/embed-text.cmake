@@ -10,6 +10,4 @@ foreach(name file IN ZIP_LISTS NAMES FILES)
   string(APPEND code "extern const char* const ${name};\nconst char* const ${name} = R\"lumvo_text(${text})lumvo_text\";\n")
 endforeach()
 string(APPEND code "}  // namespace lumvo\n")
-file(WRITE "${OUT}.tmp" "${code}")
-configure_file("${OUT}.tmp" "${OUT}" COPYONLY)  # rewritten only when it changed
-file(REMOVE "${OUT}.tmp")
+file(WRITE "${OUT}" "${code}")

@@ -41,7 +41,7 @@ CommandLine parse_command_line(const std::vector<std::string>& argv) {
   }
   if (version) {
     out.mode = CommandLine::Mode::Version;
-    out.text = std::string(kProductName) + " " + LUMVO_VERSION;
+    out.text = std::string(kProductName) + " " + kVersion;
     return out;
   }
   if (app.count("--verify") == 0) return out;

@@ -2,7 +2,6 @@
 #include "commands.h"
 
 #include <filesystem>
-#include <map>
 #include <memory>
 
 #include "args.h"
@@ -19,71 +18,6 @@ using nlohmann::json;
 
 namespace {
 
-enum class ArgType { String, Boolean, StringArray };
-
-struct ArgSpec {
-  const char* key;
-  ArgType type;
-};
-
-const std::map<std::string, std::vector<ArgSpec>>& command_table() {
-  static const std::map<std::string, std::vector<ArgSpec>> table = {
-      {"pick_doc", {}},
-      {"read_file", {{"path", ArgType::String}}},
-      {"save_doc",
-       {{"data", ArgType::String},
-        {"defaultName", ArgType::String},
-        {"filterName", ArgType::String},
-        {"exts", ArgType::StringArray}}},
-      {"load_state", {}},
-      {"save_state", {{"data", ArgType::String}}},
-      {"startup_file", {}},
-      {"take_pending_files", {}},
-      {"app_dir", {}},
-      {"file_name_of", {{"path", ArgType::String}}},
-      {"assoc_status", {}},
-      {"assoc_set", {{"enable", ArgType::Boolean}}},
-      {"verify_signatures", {{"path", ArgType::String}}},
-      {"trusted_roots", {}},
-      {"add_trusted_root", {}},
-      {"remove_trusted_root", {{"id", ArgType::String}}},
-  };
-  return table;
-}
-
-bool has_type(const json& v, ArgType type) {
-  switch (type) {
-    case ArgType::String: return v.is_string();
-    case ArgType::Boolean: return v.is_boolean();
-    case ArgType::StringArray:
-      if (!v.is_array()) return false;
-      for (const auto& e : v)
-        if (!e.is_string()) return false;
-      return true;
-  }
-  return false;
-}
-
-const char* type_name(ArgType type) {
-  switch (type) {
-    case ArgType::String: return "字符串";
-    case ArgType::Boolean: return "布尔值";
-    case ArgType::StringArray: return "字符串数组";
-  }
-  return "";
-}
-
-// The error for the first missing or mistyped argument, or nothing.
-std::optional<std::string> check_args(const std::string& name, const std::vector<ArgSpec>& wanted, const json& args) {
-  for (const auto& arg : wanted) {
-    if (!args.is_object() || !args.contains(arg.key))
-      return "命令 " + name + " 缺少参数 " + arg.key;
-    if (!has_type(args[arg.key], arg.type))
-      return "命令 " + name + " 的参数 " + arg.key + " 应为" + type_name(arg.type);
-  }
-  return std::nullopt;
-}
-
 json optional_string(const std::optional<std::string>& s) { return s ? json(*s) : json(nullptr); }
 
 }  // namespace
@@ -95,30 +29,39 @@ std::string with_default_extension(const std::string& path, const std::vector<st
   return name.find('.') == std::string::npos ? path + "." + exts[0] : path;
 }
 
-void Commands::dispatch(const std::string& name, json args, CommandReply reply) {
-  const auto& table = command_table();
-  const auto it = table.find(name);
-  if (it == table.end()) return reply(CommandOutcome::failure("未知命令：" + name));
-  if (auto err = check_args(name, it->second, args)) return reply(CommandOutcome::failure(*err));
+Commands::Commands(CommandContext context) : ctx_(std::move(context)), table_(make_table()) {}
 
-  if (name == "pick_doc") return pick_doc(std::move(reply));
-  if (name == "save_doc") return save_doc(args, std::move(reply));
-  if (name == "read_file") return reply(read_file(args["path"].get<std::string>()));
-  if (name == "load_state") return reply(load_state());
-  if (name == "save_state") return reply(save_state(args["data"].get<std::string>()));
-  if (name == "startup_file") return reply(CommandOutcome::of(optional_string(find_document_arg(ctx_.argv))));
-  if (name == "take_pending_files") return reply(CommandOutcome::of(json(ctx_.pending.take())));
-  if (name == "app_dir") return reply(CommandOutcome::of(app_dir(ctx_.env).string()));
-  if (name == "file_name_of") return reply(CommandOutcome::of(file_name_of(args["path"].get<std::string>())));
-  if (name == "assoc_status") return reply(CommandOutcome::of(read_assoc_marker(ctx_.env)));
-  if (name == "assoc_set") {
-    const auto result = set_association(ctx_.env, args["enable"].get<bool>(), ctx_.icon ? ctx_.icon() : std::nullopt);
-    return reply(result.ok ? CommandOutcome::of(result.message) : CommandOutcome::failure(result.message));
-  }
-  if (name == "verify_signatures") return verify_signatures_command(ctx_.tasks, ctx_.env, args["path"].get<std::string>(), reply);
-  if (name == "trusted_roots") return reply(trusted_roots_command(ctx_.env));
-  if (name == "add_trusted_root") return add_trusted_root_command(ctx_.dialogs, ctx_.env, std::move(reply));
-  if (name == "remove_trusted_root") return reply(remove_trusted_root_command(ctx_.env, args["id"].get<std::string>()));
+CommandTable Commands::make_table() {
+  using S = ArgType;
+  const auto value = [](auto produce) {
+    return [produce](json& args, CommandReply reply) { reply(CommandOutcome::of(produce(args))); };
+  };
+  const auto text = [](const json& args, const char* key) { return args[key].get<std::string>(); };
+  return CommandTable({
+      {"pick_doc", {}, [this](json&, CommandReply reply) { pick_doc(std::move(reply)); }},
+      {"read_file", {{"path", S::String}}, [this, text](json& args, CommandReply reply) { read_file(text(args, "path"), std::move(reply)); }},
+      {"save_doc",
+       {{"data", S::String}, {"defaultName", S::String}, {"filterName", S::String}, {"exts", S::StringArray}},
+       [this](json& args, CommandReply reply) { save_doc(args, std::move(reply)); }},
+      {"load_state", {}, [this](json&, CommandReply reply) { reply(load_state()); }},
+      {"save_state", {{"data", S::String}}, [this, text](json& args, CommandReply reply) { reply(save_state(text(args, "data"))); }},
+      {"startup_file", {}, value([this](json&) { return optional_string(find_document_arg(ctx_.argv)); })},
+      {"take_pending_files", {}, value([this](json&) { return json(ctx_.pending.take()); })},
+      {"app_dir", {}, value([this](json&) { return json(app_dir(ctx_.env).string()); })},
+      {"file_name_of", {{"path", S::String}}, value([text](json& args) { return json(file_name_of(text(args, "path"))); })},
+      {"assoc_status", {}, value([this](json&) { return json(read_assoc_marker(ctx_.env)); })},
+      {"assoc_set", {{"enable", S::Boolean}},
+       [this](json& args, CommandReply reply) {
+         const auto result = set_association(ctx_.env, args["enable"].get<bool>(), ctx_.icon ? ctx_.icon() : std::nullopt);
+         reply(result.ok ? CommandOutcome::of(result.message) : CommandOutcome::failure(result.message));
+       }},
+      {"verify_signatures", {{"path", S::String}},
+       [this, text](json& args, CommandReply reply) { verify_signatures_command(ctx_.tasks, ctx_.env, text(args, "path"), std::move(reply)); }},
+      {"trusted_roots", {}, [this](json&, CommandReply reply) { reply(trusted_roots_command(ctx_.env)); }},
+      {"add_trusted_root", {}, [this](json&, CommandReply reply) { add_trusted_root_command(ctx_.dialogs, ctx_.env, std::move(reply)); }},
+      {"remove_trusted_root", {{"id", S::String}},
+       [this, text](json& args, CommandReply reply) { reply(remove_trusted_root_command(ctx_.env, text(args, "id"))); }},
+  });
 }
 
 void Commands::pick_doc(CommandReply reply) {
@@ -177,10 +120,16 @@ void Commands::save_doc(json& args, CommandReply reply) {
   });
 }
 
-CommandOutcome Commands::read_file(const std::string& path) {
-  ReadResult read = read_whole_file(path);
-  if (!read.bytes) return CommandOutcome::failure("无法读取文件：" + path + "（" + read.error + "）");
-  return CommandOutcome::of_bytes(std::move(*read.bytes));
+// Off the UI thread: a slow disk or a large file never freezes the window.
+void Commands::read_file(const std::string& path, CommandReply reply) {
+  auto outcome = std::make_shared<CommandOutcome>(CommandOutcome::failure("无法读取文件：" + path + "（读取中断）"));
+  ctx_.tasks.run_blocking(
+      [path, outcome] {
+        ReadResult read = read_whole_file(path, kDocumentLimit);
+        *outcome = read.bytes ? CommandOutcome::of_bytes(std::move(*read.bytes))
+                              : CommandOutcome::failure("无法读取文件：" + path + "（" + read.error + "）");
+      },
+      [outcome, reply = std::move(reply)] { reply(std::move(*outcome)); });
 }
 
 CommandOutcome Commands::load_state() {

@@ -1,32 +1,21 @@
-// The host's command set: the named commands the page sends, their argument checks,
-// results and error texts. Results go to a reply callback, on the UI thread, once.
+// The host's command set: the named commands the page sends, in one table of names,
+// argument types and handlers; their results and error texts. Results go to a reply
+// callback, on the UI thread, once.
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "command_table.h"
 #include "pending_files.h"
 #include "platform/dialogs.h"
 #include "platform/environment.h"
 #include "platform/task_runner.h"
 
 namespace lumvo {
-
-struct CommandOutcome {
-  enum class Kind { Value, Bytes, Error };
-  Kind kind = Kind::Value;
-  nlohmann::json value;  // Value
-  std::string bytes;     // Bytes: a file's content, handed to the page as a byte buffer
-  std::string error;     // Error: the text the page shows
-
-  static CommandOutcome of(nlohmann::json v) { return {Kind::Value, std::move(v), {}, {}}; }
-  static CommandOutcome of_bytes(std::string b) { return {Kind::Bytes, nullptr, std::move(b), {}}; }
-  static CommandOutcome failure(std::string e) { return {Kind::Error, nullptr, {}, std::move(e)}; }
-};
-
-using CommandReply = std::function<void(CommandOutcome)>;
 
 struct CommandContext {
   Environment& env;
@@ -37,25 +26,37 @@ struct CommandContext {
   std::function<std::optional<std::string>()> icon;   // the icon installed with the association
 };
 
+// The largest document read_file hands to the page: the page holds it whole, and so do
+// the engines that draw it.
+inline constexpr std::uint64_t kDocumentLimit = 512ull << 20;
+
 // A saved name typed without an extension gets the first of `exts`.
 std::string with_default_extension(const std::string& path, const std::vector<std::string>& exts);
 
 class Commands {
  public:
-  explicit Commands(CommandContext context) : ctx_(std::move(context)) {}
+  explicit Commands(CommandContext context);
+  Commands(const Commands&) = delete;  // the table's handlers hold this object
+  Commands& operator=(const Commands&) = delete;
 
   // Checks the name and the arguments, then runs the handler. Unknown names and missing or
   // mistyped arguments are answered with an error before any handler runs.
-  void dispatch(const std::string& name, nlohmann::json args, CommandReply reply);
+  void dispatch(const std::string& name, nlohmann::json args, CommandReply reply) {
+    table_.dispatch(name, std::move(args), std::move(reply));
+  }
+  std::vector<std::string> names() const { return table_.names(); }
 
  private:
+  CommandTable make_table();
+
   void pick_doc(CommandReply reply);
   void save_doc(nlohmann::json& args, CommandReply reply);
-  CommandOutcome read_file(const std::string& path);
+  void read_file(const std::string& path, CommandReply reply);
   CommandOutcome load_state();
   CommandOutcome save_state(const std::string& data);
 
   CommandContext ctx_;
+  CommandTable table_;
 };
 
 }  // namespace lumvo

@@ -5,14 +5,13 @@
 #include <optional>
 #include <vector>
 
+#include "app_identity.h"
 #include "platform/environment.h"
 
 namespace lumvo {
 
 inline constexpr const char* kProductName = "Lumvo";
-inline constexpr const char* kVersion = "1.2.1";
 inline constexpr const char* kAppIdentifier = "com.brivan.ofdviewer";
-inline constexpr const char* kWindowTitle = "Lumvo v1.2.1";
 
 // The user's configuration folder; nothing when neither variable is set.
 std::optional<std::filesystem::path> config_home(const Environment& env);

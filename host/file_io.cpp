@@ -1,4 +1,4 @@
-// Whole-file reads and atomic writes (see file_io.h).
+// Whole-file reads and small file helpers (see file_io.h).
 #include "file_io.h"
 
 #include <fcntl.h>
@@ -14,64 +14,42 @@ namespace {
 
 std::string describe(int err) { return std::strerror(err); }
 
+std::string megabytes(std::uint64_t bytes) { return std::to_string((bytes + (1 << 20) - 1) >> 20) + " MB"; }
+
+std::string too_large(std::uint64_t size, std::uint64_t limit) {
+  return "文件过大：" + megabytes(size) + "，上限为 " + megabytes(limit);
+}
+
 }  // namespace
 
-ReadResult read_whole_file(const std::filesystem::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+ReadResult read_whole_file(const std::filesystem::path& path, std::uint64_t limit) {
+  // Non-blocking, so that opening a FIFO with no writer returns at once (and is refused).
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) return {std::nullopt, describe(errno)};
-  struct stat st {};
-  std::string data;
-  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+  const auto fail = [fd](std::string why) {
     ::close(fd);
-    return {std::nullopt, describe(EISDIR)};
-  }
-  if (st.st_size > 0) data.reserve(static_cast<std::size_t>(st.st_size));
+    return ReadResult{std::nullopt, std::move(why)};
+  };
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return fail(describe(errno));
+  if (S_ISDIR(st.st_mode)) return fail(describe(EISDIR));
+  if (!S_ISREG(st.st_mode)) return fail("不是普通文件");
+  if (static_cast<std::uint64_t>(st.st_size) > limit) return fail(too_large(static_cast<std::uint64_t>(st.st_size), limit));
+  std::string data;
+  data.reserve(static_cast<std::size_t>(st.st_size));
   char buf[1 << 16];
   for (;;) {
     const ssize_t n = ::read(fd, buf, sizeof buf);
     if (n == 0) break;
     if (n < 0) {
       if (errno == EINTR) continue;
-      const int err = errno;
-      ::close(fd);
-      return {std::nullopt, describe(err)};
+      return fail(describe(errno));
     }
     data.append(buf, static_cast<std::size_t>(n));
+    if (data.size() > limit) return fail(too_large(data.size(), limit));
   }
   ::close(fd);
   return {std::move(data), {}};
-}
-
-std::optional<std::string> write_file_atomic(const std::filesystem::path& path, const std::string& bytes) {
-  const auto folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
-  std::string name = ".";
-  name += path.filename().string();
-  name += ".tmp-XXXXXX";
-  std::string tmpl = (folder / name).string();
-  const int fd = ::mkstemp(tmpl.data());
-  if (fd < 0) return describe(errno);
-  struct stat st {};
-  ::fchmod(fd, ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644);
-  const char* p = bytes.data();
-  std::size_t left = bytes.size();
-  int err = 0;
-  while (left > 0 && err == 0) {
-    const ssize_t n = ::write(fd, p, left);
-    if (n < 0) {
-      if (errno != EINTR) err = errno;
-      continue;
-    }
-    p += n;
-    left -= static_cast<std::size_t>(n);
-  }
-  if (err == 0 && ::fsync(fd) != 0) err = errno;
-  if (::close(fd) != 0 && err == 0) err = errno;
-  if (err == 0 && ::rename(tmpl.c_str(), path.c_str()) != 0) err = errno;
-  if (err != 0) {
-    ::unlink(tmpl.c_str());
-    return describe(err);
-  }
-  return std::nullopt;
 }
 
 bool ensure_folder(const std::filesystem::path& folder) {

@@ -28,9 +28,16 @@ void run_setup(Window& window, WindowStateMemory& geometry, const Environment& e
   window.focus();
 }
 
+std::string absolute_against(const std::string& path, const std::string& cwd) {
+  const std::filesystem::path p(path);
+  if (p.is_absolute() || cwd.empty()) return path;
+  return (std::filesystem::path(cwd) / p).lexically_normal().string();
+}
+
 void on_second_instance(Window* window, PendingFiles& pending, const EmitEvent& emit,
-                        const std::vector<std::string>& argv, const std::string& /*cwd: paths pass as typed*/) {
-  const auto path = find_document_arg(argv);
+                        const std::vector<std::string>& argv, const std::string& cwd) {
+  auto path = find_document_arg(argv);
+  if (path) path = absolute_against(*path, cwd);
   if (!window) return;
   window->unminimize();
   window->focus();

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app_identity.h"
 #include "pending_files.h"
 #include "platform/environment.h"
 #include "platform/window.h"
@@ -15,8 +16,8 @@
 
 namespace lumvo {
 
-inline constexpr Rgba kDarkBackground{20, 22, 26, 255};
-inline constexpr Rgba kLightBackground{233, 235, 238, 255};
+inline constexpr Rgba kDarkBackground{kDarkBackgroundRgb[0], kDarkBackgroundRgb[1], kDarkBackgroundRgb[2], 255};
+inline constexpr Rgba kLightBackground{kLightBackgroundRgb[0], kLightBackgroundRgb[1], kLightBackgroundRgb[2], 255};
 
 // The background for the saved theme (the state file's `theme` member), else for the
 // window's own theme; dark when that is unknown too.
@@ -27,8 +28,13 @@ void run_setup(Window& window, WindowStateMemory& geometry, const Environment& e
 
 using EmitEvent = std::function<void(const std::string& event, const nlohmann::json& payload)>;
 
+// `path` made absolute against the folder `cwd` (as it stands, when it is absolute already or
+// no folder is known).
+std::string absolute_against(const std::string& path, const std::string& cwd);
+
 // A later launch handed over its command line: bring the window forward and pass the
-// document on, both into the pending list and as an open-file event.
+// document on, made absolute against the launch's own folder, both into the pending list
+// and as an open-file event.
 void on_second_instance(Window* window, PendingFiles& pending, const EmitEvent& emit,
                         const std::vector<std::string>& argv, const std::string& cwd);
 

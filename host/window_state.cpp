@@ -105,12 +105,21 @@ T scaled(double v, double r) {
   return static_cast<T>(std::clamp(s, lo, hi));
 }
 
-bool on_some_monitor(const std::vector<MonitorRect>& monitors, std::int32_t x, std::int32_t y) {
+// The monitor the position lies on (a few pixels outside its corner count as on it).
+const MonitorRect* monitor_at(const std::vector<MonitorRect>& monitors, std::int32_t x, std::int32_t y) {
   const auto X = static_cast<std::int64_t>(x), Y = static_cast<std::int64_t>(y);
-  return std::any_of(monitors.begin(), monitors.end(), [&](const MonitorRect& m) {
+  const auto it = std::find_if(monitors.begin(), monitors.end(), [&](const MonitorRect& m) {
     return m.x <= X + 8 && m.y <= Y + 8 && X < m.x + static_cast<std::int64_t>(m.w) &&
            Y < m.y + static_cast<std::int64_t>(m.h);
   });
+  return it == monitors.end() ? nullptr : &*it;
+}
+
+// A stored size never exceeds the room that the monitor leaves to windows.
+Size fit_to(const MonitorRect& m, Size size) {
+  const std::uint32_t room_w = m.work_area ? m.work_area->w : m.w;
+  const std::uint32_t room_h = m.work_area ? m.work_area->h : m.h;
+  return {std::min(size.w, std::max(room_w, kMinWidth)), std::min(size.h, std::max(room_h, kMinHeight))};
 }
 
 }  // namespace
@@ -122,14 +131,17 @@ void WindowStateMemory::restore_window_state() {
   const double d = stored->scale > 0.01 ? stored->scale : 1.0;
   const double r = s / d;
   const Point pos{scaled<std::int32_t>(stored->x, r), scaled<std::int32_t>(stored->y, r)};
-  const Size size{std::max(scaled<std::uint32_t>(stored->w, r), kMinWidth),
-                  std::max(scaled<std::uint32_t>(stored->h, r), kMinHeight)};
+  Size size{std::max(scaled<std::uint32_t>(stored->w, r), kMinWidth),
+            std::max(scaled<std::uint32_t>(stored->h, r), kMinHeight)};
 
   const auto monitors = window_.monitors();
-  if (!monitors || on_some_monitor(*monitors, pos.x, pos.y))
+  const MonitorRect* home = monitors ? monitor_at(*monitors, pos.x, pos.y) : nullptr;
+  if (!monitors || home)
     window_.set_outer_position(pos);
   else
     window_.center();
+  // Centred, the window lands on the first monitor.
+  if (monitors && !monitors->empty()) size = fit_to(home ? *home : monitors->front(), size);
   window_.set_inner_size(size);
   if (stored->maximized) window_.maximize();
   last_window_save_ms_ = clock_.now_ms();

@@ -15,11 +15,19 @@ struct Size {
   std::uint32_t w = 0;
   std::uint32_t h = 0;
 };
+struct Area {
+  std::int32_t x = 0;
+  std::int32_t y = 0;
+  std::uint32_t w = 0;
+  std::uint32_t h = 0;
+};
 struct MonitorRect {
   std::int32_t x = 0;
   std::int32_t y = 0;
   std::uint32_t w = 0;
   std::uint32_t h = 0;
+  // The part left to windows (without panels and docks); the whole monitor when unknown.
+  std::optional<Area> work_area;
 };
 struct Rgba {
   std::uint8_t r = 0, g = 0, b = 0, a = 255;

@@ -41,7 +41,7 @@ TEST(ParseCommandLine, ChoosesTheModeAndNeverRefusesADesktopLaunch) {
 TEST(ParseCommandLine, HelpNamesTheOptionsAndVersionIsTheProjectVersion) {
   const std::string help = parse_command_line({"lumvo", "--help"}).text;
   for (const char* option : {"--verify", "--json", "--version", "--assoc"}) EXPECT_NE(help.find(option), std::string::npos) << option;
-  EXPECT_EQ(parse_command_line({"lumvo", "--version"}).text, std::string("Lumvo ") + LUMVO_VERSION);
+  EXPECT_EQ(parse_command_line({"lumvo", "--version"}).text, std::string("Lumvo ") + kVersion);
 }
 
 }  // namespace

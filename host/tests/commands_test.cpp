@@ -1,5 +1,6 @@
 // The command set as the page sees it: routing, argument checks, results and error texts.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "commands.h"
 #include "fakes.h"
@@ -79,6 +80,35 @@ TEST_F(CommandsTest, ReadFileGivesTheBytesOrThePathAndReason) {
   EXPECT_EQ(error("read_file", {{"path", missing}}), "无法读取文件：" + missing + "（No such file or directory）");
   EXPECT_EQ(error("read_file", {{"path", user.root.path().string()}}),
             "无法读取文件：" + user.root.path().string() + "（Is a directory）");
+}
+
+TEST_F(CommandsTest, ReadFileRefusesWhatIsNotARegularFileAndRunsOffTheUiThread) {
+  const auto fifo = user.root / "x.ofd";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", user.root / "zero.pdf");
+  EXPECT_EQ(error("read_file", {{"path", fifo.string()}}), "无法读取文件：" + fifo.string() + "（不是普通文件）");
+  EXPECT_EQ(error("read_file", {{"path", (user.root / "zero.pdf").string()}}),
+            "无法读取文件：" + (user.root / "zero.pdf").string() + "（不是普通文件）");
+  EXPECT_EQ(kDocumentLimit, 512ull << 20);
+
+  // Held tasks: the command answers only once its work has run on the worker.
+  struct HeldTasks : TaskRunner {
+    std::vector<std::pair<std::function<void()>, std::function<void()>>> held;
+    void run_blocking(std::function<void()> work, std::function<void()> done) override {
+      held.emplace_back(std::move(work), std::move(done));
+    }
+  } held;
+  write_text(user.root / "doc.ofd", "PK");
+  Commands commands({user.env, dialogs, held, pending, argv, nullptr});
+  std::optional<CommandOutcome> result;
+  commands.dispatch("read_file", {{"path", (user.root / "doc.ofd").string()}}, [&](CommandOutcome o) { result = std::move(o); });
+  ASSERT_EQ(held.held.size(), 1u);
+  EXPECT_FALSE(result) << "nothing was read on the calling thread";
+  held.held[0].first();
+  EXPECT_FALSE(result);
+  held.held[0].second();
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->bytes, "PK");
 }
 
 TEST_F(CommandsTest, StateIsStoredAndReturnedAsOpaqueText) {

@@ -89,7 +89,7 @@ class FakeWindow : public Window {
   std::optional<bool> minimized = false;
   std::optional<bool> maximized = false;
   std::optional<Theme> system_theme = Theme::Dark;
-  std::optional<std::vector<MonitorRect>> monitor_list = std::vector<MonitorRect>{{0, 0, 1920, 1080}};
+  std::optional<std::vector<MonitorRect>> monitor_list = std::vector<MonitorRect>{{0, 0, 1920, 1080, {}}};
   std::vector<std::string> actions;
   std::optional<Rgba> background;
 

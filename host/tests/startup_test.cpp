@@ -69,10 +69,26 @@ TEST_F(HandOverTest, DocumentGoesToPendingAndAsAnEvent) {
   on_second_instance(&window, pending, emit, {"lumvo", "C:\\a\\b.PDF"}, "/somewhere");
   on_second_instance(&window, pending, emit, {"lumvo", "second.ofd"}, "/else");
   EXPECT_EQ(window.actions, (std::vector<std::string>{"unminimize", "focus", "unminimize", "focus"}));
-  EXPECT_EQ(pending.take(), (std::vector<std::string>{"C:\\a\\b.PDF", "second.ofd"})) << "launch order, as typed";
+  EXPECT_EQ(pending.take(), (std::vector<std::string>{"/somewhere/C:\\a\\b.PDF", "/else/second.ofd"}))
+      << "launch order, case as typed, each against its launch's folder";
   ASSERT_EQ(emitted.size(), 2u);
   EXPECT_EQ(emitted[0].first, "open-file");
-  EXPECT_EQ(emitted[0].second, "C:\\a\\b.PDF");
+  EXPECT_EQ(emitted[0].second, "/somewhere/C:\\a\\b.PDF");
+}
+
+TEST(HandOverPaths, RelativePathsResolveAgainstTheLaunchingFolder) {
+  const struct {
+    const char* path;
+    const char* cwd;
+    const char* expected;
+  } cases[] = {
+      {"a.ofd", "/home/u/docs", "/home/u/docs/a.ofd"},
+      {"../发票/b.PDF", "/home/u/docs", "/home/u/发票/b.PDF"},
+      {"./x/./c.ofd", "/w/", "/w/x/c.ofd"},
+      {"/abs/d.ofd", "/home/u", "/abs/d.ofd"},
+      {"e.ofd", "", "e.ofd"},  // the launch's folder is unknown: as typed
+  };
+  for (const auto& c : cases) EXPECT_EQ(absolute_against(c.path, c.cwd), c.expected) << c.path << " in " << c.cwd;
 }
 
 TEST_F(HandOverTest, WithoutADocumentTheWindowOnlyComesForward) {

@@ -78,6 +78,7 @@ TEST_F(WindowMemoryTest, RestoreAppliesTheRecordScaledToTheCurrentDisplay) {
       {R"({"x":100,"y":80,"w":700,"h":840,"maximized":false,"scale":1})", 1.0, {}},  // w 700: left as created
       {"not json", 1.0, {}},
   };
+  window.monitor_list = std::vector<MonitorRect>{{0, 0, 3840, 2160, {}}};  // room for every size above
   for (const auto& c : cases) {
     store(c.record);
     window.scale = c.current_scale;
@@ -86,7 +87,7 @@ TEST_F(WindowMemoryTest, RestoreAppliesTheRecordScaledToTheCurrentDisplay) {
 }
 
 TEST_F(WindowMemoryTest, RestoreKeepsPositionsNearAMonitorAndCentresOthers) {
-  window.monitor_list = std::vector<MonitorRect>{{0, 0, 1920, 1080}, {1920, -200, 1280, 1024}};
+  window.monitor_list = std::vector<MonitorRect>{{0, 0, 1920, 1080, {}}, {1920, -200, 1280, 1024, {}}};
   const struct {
     int x, y;
     Actions expected;
@@ -109,6 +110,35 @@ TEST_F(WindowMemoryTest, RestoreKeepsPositionsNearAMonitorAndCentresOthers) {
   window.monitor_list.reset();  // a failed query keeps the stored position
   store(serialize_window_state({5000, 5000, 1240, 840, false, 1.0}));
   EXPECT_EQ(restore(), (Actions{"move 5000,5000", "size 1240x840"}));
+}
+
+TEST_F(WindowMemoryTest, RestoredSizesFitTheRoomTheMonitorLeavesToWindows) {
+  window.monitor_list = std::vector<MonitorRect>{{0, 0, 1920, 1080, Area{0, 32, 1920, 1016}},
+                                                 {1920, 0, 1280, 1024, {}}};  // work area unknown: the whole monitor
+  const struct {
+    std::int32_t x, y;
+    std::uint32_t w, h;
+    Actions expected;
+  } cases[] = {
+      {100, 80, 2147483647, 2147483647, {"move 100,80", "size 1920x1016"}},
+      {100, 80, 4294967295, 900, {"move 100,80", "size 1920x900"}},
+      {2000, 10, 3000, 3000, {"move 2000,10", "size 1280x1024"}},
+      {9000, 9000, 3000, 3000, {"center", "size 1920x1016"}},  // centred: on the first monitor
+      {100, 80, 1240, 840, {"move 100,80", "size 1240x840"}},
+  };
+  for (const auto& c : cases) {
+    store(serialize_window_state({c.x, c.y, c.w, c.h, false, 1.0}));
+    EXPECT_EQ(restore(), c.expected) << c.w << "x" << c.h << " at " << c.x << "," << c.y;
+  }
+  window.monitor_list = std::vector<MonitorRect>{{0, 0, 640, 480, Area{0, 0, 640, 450}}};
+  store(serialize_window_state({0, 0, 5000, 5000, false, 1.0}));
+  EXPECT_EQ(restore(), (Actions{"move 0,0", "size 760x520"})) << "never below the minimum size";
+
+  window.monitor_list = std::vector<MonitorRect>{{0, 0, 1920, 1080, Area{0, 32, 1920, 1016}}};
+  store(R"({"x":10,"y":40,"w":2147483647,"h":2147483647,"maximized":false,"scale":1})");
+  memory.restore_window_state();
+  memory.save_window_state(true);
+  EXPECT_EQ(stored(), (WindowState{10, 40, 1920, 1016, false, 1.0})) << "the huge record is not saved again";
 }
 
 TEST_F(WindowMemoryTest, RestoreWithoutARecordOrFolderChangesNothing) {

@@ -36,6 +36,11 @@ describe('bridge, scheme and navigation in the real web view', { skip }, () => {
       assert.equal(seen.pageType, 'text/html; charset=utf-8');
       assert.deepEqual(seen.background, {}, 'resolves with nothing');
       assert.ok(seen.badBackground.error, 'a colour channel above 255 is refused');
+      assert.deepEqual(seen.policy, {
+        inlineRan: false, evaluated: 'EvalError', violations: true, styleAttribute: '7px', styleElement: '0px',
+      }, 'the page runs only its own script files and style sheets');
+      const refused = { ok: false, error: '命令只接受来自本程序主页面的请求' };
+      assert.deepEqual(seen.outsiders, { direct: refused, frame: refused, frameBridge: 'undefined' });
 
       // A later launch's document arrives as an event.
       const later = await runApp(box, ['/docs/later.PDF'], 2000);

@@ -4,6 +4,7 @@
 import { spawn, spawnSync } from 'node:child_process';
 import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, chmodSync } from 'node:fs';
 import { tmpdir } from 'node:os';
+import { connect } from 'node:net';
 import { after, before } from 'node:test';
 import { join } from 'node:path';
 import { buildDir } from './paths.mjs';
@@ -215,4 +216,32 @@ export async function onDisplay(fn) {
   } finally {
     await screen.stop();
   }
+}
+
+/**
+ * Sends `text` to the running instance's hand-over socket as any client could (one byte
+ * every `gapMs` when given); resolves with what came back before it closed ('error' when
+ * it could not connect).
+ */
+export function sendToInstance(sandbox, text, gapMs = 0) {
+  return new Promise((resolve) => {
+    const socket = connect(join(sandbox.dirs.runtime, 'com.brivan.ofdviewer.sock'));
+    let answer = '';
+    socket.on('data', (d) => { answer += d; });
+    socket.on('error', () => resolve('error'));
+    socket.on('close', () => resolve(answer));
+    if (!gapMs) {
+      socket.end(text);
+      return;
+    }
+    let i = 0;
+    const timer = setInterval(() => {
+      if (socket.destroyed || i >= text.length) {
+        clearInterval(timer);
+        socket.end();
+        return;
+      }
+      socket.write(text[i++]);
+    }, gapMs);
+  });
 }

@@ -1,94 +1,12 @@
-// The page's HostBridge, injected into the app's own documents before any page script.
-// Commands travel as JSON text over the "lumvo" message handler and come back as
-// {ok, value | error | token}; a token names the bytes of read_file on the scheme.
+// The scripts the host injects into the page, compiled in from bridge.js and
+// startup_trace.js beside this file; each carries the bridge key as kBridgeKeyMark, which
+// the host replaces before injecting.
 #pragma once
 
 namespace lumvo {
 
-inline constexpr const char* kBridgeScript = R"JS((() => {
-  'use strict';
-  if (window.HostBridge || location.origin !== 'lumvo://app') return;
-  const channel = window.webkit.messageHandlers.lumvo;
-  const listeners = new Map();
-
-  // Long string arguments (a saved document's Base64) travel beside the JSON text as
-  // strings of their own, so neither side has to escape or parse them.
-  const LONG = 1 << 16;
-  const post = (message) => {
-    const long = [];
-    const args = message.args;
-    if (args && typeof args === 'object' && !Array.isArray(args)) {
-      const slim = {};
-      for (const [key, value] of Object.entries(args)) {
-        if (typeof value === 'string' && value.length > LONG) {
-          long.push(value);
-          slim[key] = { $long: long.length };
-        } else {
-          slim[key] = value;
-        }
-      }
-      message = { ...message, args: slim };
-    }
-    return send([JSON.stringify(message), ...long]);
-  };
-
-  const send = (parts) => channel.postMessage(parts).then((text) => {
-    const reply = JSON.parse(text);
-    if (!reply.ok) throw reply.error;
-    return reply;
-  });
-
-  const fetchBytes = async (token, path) => {
-    try {
-      const response = await fetch('lumvo://app/.host/bytes/' + token);
-      if (!response.ok) throw new Error(response.statusText);
-      const bytes = new Uint8Array(await response.arrayBuffer());
-      if (window.__lumvoTrace) window.__lumvoTrace('bytes-arrived');
-      return bytes;
-    } catch (e) {
-      throw '无法读取文件：' + path + '（' + (e && e.message ? e.message : String(e)) + '）';
-    }
-  };
-
-  Object.defineProperty(window, '__lumvoHostEvent', {
-    value: (event, payload) => {
-      for (const handler of [...(listeners.get(event) || [])]) {
-        try { handler(payload); } catch (e) { console.error(e); }
-      }
-    },
-  });
-
-  const invoke = (name, args) => {
-    const message = { kind: 'invoke', name: String(name), args: args === undefined ? {} : args };
-    return post(message).then((reply) =>
-      'token' in reply ? fetchBytes(reply.token, args && args.path) : reply.value);
-  };
-
-  const listen = (event, handler) => {
-    const set = listeners.get(event) || new Set();
-    listeners.set(event, set);
-    set.add(handler);
-    return Promise.resolve(() => { set.delete(handler); });
-  };
-
-  const setBackgroundColor = (r, g, b, a) =>
-    post({ kind: 'background', rgba: [r, g, b, a === undefined ? 255 : a] }).then(() => undefined);
-
-  const bridge = Object.freeze({
-    invoke,
-    listen,
-    currentWindow: () => Object.freeze({ setBackgroundColor }),
-  });
-  Object.defineProperty(window, 'HostBridge', { value: bridge, enumerable: true });
-})();)JS";
-
-// Injected before the bridge only when start-up tracing is on.
-inline constexpr const char* kTraceScript = R"JS((() => {
-  if (location.origin !== 'lumvo://app') return;
-  const channel = window.webkit.messageHandlers.lumvo;
-  const trace = (what) => channel.postMessage(JSON.stringify({ kind: 'trace', what })).catch(() => {});
-  Object.defineProperty(window, '__lumvoTrace', { value: trace });
-  trace('page-script');
-})();)JS";
+extern const char* const kBridgeScript;
+extern const char* const kTraceScript;
+inline constexpr const char* kBridgeKeyMark = "@BRIDGE_KEY@";
 
 }  // namespace lumvo

@@ -55,6 +55,11 @@ int fail_start(const std::string& why) {
   return 1;
 }
 
+std::string unanswered_message(std::chrono::milliseconds waited) {
+  return "已有一个 Lumvo 正在运行，但它在 " + std::to_string(waited.count() / 1000) +
+         " 秒内没有回应，文件没有交给它。请稍后再试，或关闭正在运行的 Lumvo 后重新打开。";
+}
+
 GtkWindow* create_main_window() {
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(window), kWindowTitle);
@@ -130,7 +135,12 @@ int run_desktop_app(const std::vector<std::string>& argv, AssetTable assets, Dia
   trace("process");
   SystemEnvironment env;
   SingleInstance instance(socket_path_for(env));
-  if (instance.start(argv, current_dir()) == SingleInstance::Role::HandedOver) return 0;
+  switch (instance.start(argv, current_dir())) {
+    case SingleInstance::Role::HandedOver: return 0;
+    case SingleInstance::Role::Unanswered: return fail_start(unanswered_message(instance.timeouts().answer));
+    case SingleInstance::Role::Primary:
+    case SingleInstance::Role::Alone: break;
+  }
 
   int gtk_argc = 1;
   char* gtk_argv0 = const_cast<char*>(argv.empty() ? "lumvo" : argv[0].c_str());
@@ -149,8 +159,10 @@ int run_desktop_app(const std::vector<std::string>& argv, AssetTable assets, Dia
   PendingFiles pending;
 
   GtkWindow* gtk_window = create_main_window();
-  GtkMainWindow window(gtk_window);  // reads the system theme before the frame turns dark
-  g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", TRUE, nullptr);
+  GtkMainWindow window(gtk_window);  // reads the system's preference
+  // The web view answers the page's prefers-color-scheme from this setting: the page that
+  // follows the system gets the answer the host painted by.
+  g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", window.theme() == Theme::Dark, nullptr);
 
   auto icon = [&assets]() -> std::optional<std::string> {
     auto logo = find_asset(assets, "/img/logo.png");

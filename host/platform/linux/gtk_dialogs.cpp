@@ -4,6 +4,8 @@
 #include <cctype>
 #include <memory>
 
+#include "callback_guard.h"
+
 namespace lumvo {
 
 std::string case_insensitive_pattern(const std::string& extension) {
@@ -42,7 +44,7 @@ void run(GtkFileChooserNative* dialog, DialogDone done) {
                        }
                      }
                      g_object_unref(d);
-                     (*cb)(path);
+                     guard_callback("file dialog", [&] { (*cb)(path); });
                    }),
                    callback);
   gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
@@ -80,7 +82,7 @@ void GtkDialogs::confirm_replace(const std::string& path, ConfirmDone done) {
   g_signal_connect(dialog, "response", G_CALLBACK(+[](GtkDialog* d, gint response, gpointer data) {
                      std::unique_ptr<ConfirmDone> cb(static_cast<ConfirmDone*>(data));
                      gtk_widget_destroy(GTK_WIDGET(d));
-                     (*cb)(response == GTK_RESPONSE_ACCEPT);
+                     guard_callback("replace question", [&] { (*cb)(response == GTK_RESPONSE_ACCEPT); });
                    }),
                    callback);
   gtk_widget_show(dialog);

@@ -5,25 +5,11 @@
 #include <cmath>
 #include <string>
 
+#include "system_theme.h"
+
 namespace lumvo {
 
-namespace {
-
-std::optional<Theme> query_system_theme() {
-  GtkSettings* settings = gtk_settings_get_default();
-  if (!settings) return std::nullopt;
-  gboolean prefer_dark = FALSE;
-  gchar* name = nullptr;
-  g_object_get(settings, "gtk-application-prefer-dark-theme", &prefer_dark, "gtk-theme-name", &name, nullptr);
-  const std::string theme_name = name ? name : "";
-  g_free(name);
-  const bool dark = prefer_dark || theme_name.ends_with("-dark");
-  return dark ? Theme::Dark : Theme::Light;
-}
-
-}  // namespace
-
-GtkMainWindow::GtkMainWindow(GtkWindow* window) : window_(window), system_theme_(query_system_theme()) {
+GtkMainWindow::GtkMainWindow(GtkWindow* window) : window_(window), system_theme_(read_system_theme()) {
   css_ = gtk_css_provider_new();
   gtk_style_context_add_provider(gtk_widget_get_style_context(GTK_WIDGET(window_)), GTK_STYLE_PROVIDER(css_),
                                  GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
@@ -99,9 +85,13 @@ std::optional<std::vector<MonitorRect>> GtkMainWindow::monitors() {
   std::vector<MonitorRect> list;
   const int s = scale();
   for (int i = 0; i < gdk_display_get_n_monitors(display); ++i) {
-    GdkRectangle r;
-    gdk_monitor_get_geometry(gdk_display_get_monitor(display, i), &r);
-    list.push_back({r.x * s, r.y * s, static_cast<std::uint32_t>(r.width * s), static_cast<std::uint32_t>(r.height * s)});
+    GdkMonitor* monitor = gdk_display_get_monitor(display, i);
+    GdkRectangle r, work;
+    gdk_monitor_get_geometry(monitor, &r);
+    gdk_monitor_get_workarea(monitor, &work);
+    list.push_back({r.x * s, r.y * s, static_cast<std::uint32_t>(r.width * s), static_cast<std::uint32_t>(r.height * s),
+                    Area{work.x * s, work.y * s, static_cast<std::uint32_t>(work.width * s),
+                         static_cast<std::uint32_t>(work.height * s)}});
   }
   return list;
 }

@@ -1,7 +1,9 @@
 // The lumvo scheme (see page_scheme.h).
 #include "page_scheme.h"
 
-#include <random>
+#include "callback_guard.h"
+#include "content_policy.h"
+#include "random_token.h"
 
 namespace lumvo {
 
@@ -9,24 +11,15 @@ namespace {
 
 constexpr auto kTokenLifetime = std::chrono::seconds(60);
 
-std::string random_token() {
-  std::random_device rd;
-  static const char* hex = "0123456789abcdef";
-  std::string token;
-  for (int i = 0; i < 8; ++i) {
-    const unsigned v = rd();
-    for (int k = 0; k < 8; ++k) token += hex[(v >> (4 * k)) & 0xF];
-  }
-  return token;
-}
-
-void respond(WebKitURISchemeRequest* request, GBytes* body, const char* type, int status, const char* phrase) {
+void respond(WebKitURISchemeRequest* request, GBytes* body, const char* type, int status, const char* phrase,
+             const std::string& policy = kContentSecurityPolicy) {
   GInputStream* stream = g_memory_input_stream_new_from_bytes(body);
   WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(body)));
   webkit_uri_scheme_response_set_status(response, status, phrase);
   webkit_uri_scheme_response_set_content_type(response, type);
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   soup_message_headers_append(headers, "Cache-Control", "no-store");
+  soup_message_headers_append(headers, "Content-Security-Policy", policy.c_str());
   soup_message_headers_append(headers, "Content-Type", type);
   webkit_uri_scheme_response_set_http_headers(response, headers);
   webkit_uri_scheme_request_finish_with_response(request, response);
@@ -45,12 +38,24 @@ void not_found(WebKitURISchemeRequest* request) {
   respond(request, g_bytes_new_static("not found", 9), "text/plain; charset=utf-8", 404, "Not Found");
 }
 
+void failed(WebKitURISchemeRequest* request) {
+  respond(request, g_bytes_new_static("failed", 6), "text/plain; charset=utf-8", 500, "Internal Server Error");
+}
+
 }  // namespace
 
 void PageScheme::register_on(WebKitWebContext* context) {
   webkit_web_context_register_uri_scheme(
       context, kScheme,
-      [](WebKitURISchemeRequest* request, gpointer self) { static_cast<PageScheme*>(self)->serve(request); }, this,
+      [](WebKitURISchemeRequest* request, gpointer self) {
+        bool served = false;
+        guard_callback("page file", [&] {
+          static_cast<PageScheme*>(self)->serve(request);
+          served = true;
+        });
+        if (!served) failed(request);
+      },
+      this,
       nullptr);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
   webkit_security_manager_register_uri_scheme_as_secure(security, kScheme);
@@ -94,7 +99,8 @@ void PageScheme::serve(WebKitURISchemeRequest* request) {
   auto asset = find_asset(assets_, path);
   if (!asset) return not_found(request);
   const std::string type = asset->content_type;
-  respond(request, bytes_from(std::move(asset->bytes)), type.c_str(), 200, "OK");
+  const std::string policy = content_policy_for(asset->bytes, type);
+  respond(request, bytes_from(std::move(asset->bytes)), type.c_str(), 200, "OK", policy);
 }
 
 }  // namespace lumvo

@@ -16,6 +16,7 @@ inline constexpr const char* kPageOrigin = "lumvo://app";
 inline constexpr const char* kPageEntry = "lumvo://app/index.html";
 inline constexpr const char* kBytesPrefix = "/.host/bytes/";
 
+
 class PageScheme {
  public:
   explicit PageScheme(AssetTable assets) : assets_(assets) {}

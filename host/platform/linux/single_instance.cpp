@@ -10,20 +10,18 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstring>
-#include <nlohmann/json.hpp>
 #include <thread>
+#include <utility>
 
+#include "callback_guard.h"
 #include "data_folder.h"
-#include "file_io.h"
 
 namespace lumvo {
 
 namespace {
 
-constexpr std::size_t kMaxMessage = 1 << 20;
-constexpr int kIoTimeoutMs = 1000;
+using Clock = std::chrono::steady_clock;
 
 bool fill_address(const std::filesystem::path& path, sockaddr_un& addr) {
   std::memset(&addr, 0, sizeof addr);
@@ -45,36 +43,28 @@ int connect_to(const std::filesystem::path& path) {
   return fd;
 }
 
-bool wait_for(int fd, short events) {
-  pollfd p{fd, events, 0};
-  return ::poll(&p, 1, kIoTimeoutMs) == 1;
+// Waits for `events` on `fd` until `deadline`; false when it passes first.
+bool wait_for(int fd, short events, Clock::time_point deadline) {
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0) return false;
+    pollfd p{fd, events, 0};
+    const int r = ::poll(&p, 1, static_cast<int>(left));
+    if (r < 0 && errno == EINTR) continue;
+    return r == 1;
+  }
 }
 
-bool send_all(int fd, const std::string& data) {
+bool send_all(int fd, const std::string& data, Clock::time_point deadline) {
   std::size_t sent = 0;
   while (sent < data.size()) {
-    if (!wait_for(fd, POLLOUT)) return false;
+    if (!wait_for(fd, POLLOUT, deadline)) return false;
     const ssize_t n = ::send(fd, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
     sent += static_cast<std::size_t>(n);
   }
   return true;
-}
-
-// Reads until the peer closes its side, within the time and size limits.
-std::optional<std::string> receive_all(int fd) {
-  std::string data;
-  char buf[4096];
-  for (;;) {
-    if (!wait_for(fd, POLLIN)) return std::nullopt;
-    const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return std::nullopt;
-    if (n == 0) return data;
-    data.append(buf, static_cast<std::size_t>(n));
-    if (data.size() > kMaxMessage) return std::nullopt;
-  }
 }
 
 bool same_user(int fd) {
@@ -91,6 +81,7 @@ std::filesystem::path instance_socket_path(const std::string& runtime_dir, const
 }
 
 SingleInstance::~SingleInstance() {
+  readers_.clear();
   if (source_id_) g_source_remove(source_id_);
   if (listen_fd_ >= 0) {
     ::close(listen_fd_);
@@ -103,10 +94,22 @@ SingleInstance::Role SingleInstance::start(const std::vector<std::string>& argv,
   const std::string lock_path = socket_path_.string() + ".lock";
   lock_fd_ = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (lock_fd_ < 0) return Role::Alone;
-  if (::flock(lock_fd_, LOCK_EX | LOCK_NB) == 0) return become_primary() ? Role::Primary : Role::Alone;
-  ::close(lock_fd_);
-  lock_fd_ = -1;
-  return hand_over(argv, cwd) ? Role::HandedOver : Role::Alone;
+  const std::string message = serialize_hand_over({argv, cwd});
+  const auto deadline = Clock::now() + timeouts_.answer;
+  // While another process holds the lock this one never becomes an instance: it hands
+  // over, or retries while the holder is still starting to listen (or has just ended and
+  // left the lock free), until the deadline.
+  for (;;) {
+    if (::flock(lock_fd_, LOCK_EX | LOCK_NB) == 0) return become_primary() ? Role::Primary : Role::Alone;
+    if (hand_over(message, deadline)) break;
+    if (Clock::now() >= deadline) {
+      ::close(std::exchange(lock_fd_, -1));
+      return Role::Unanswered;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  }
+  ::close(std::exchange(lock_fd_, -1));
+  return Role::HandedOver;
 }
 
 bool SingleInstance::become_primary() {
@@ -120,27 +123,23 @@ bool SingleInstance::become_primary() {
   const bool bound = ::bind(listen_fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
   ::umask(old_mask);
   if (!bound || ::listen(listen_fd_, 8) != 0) {
-    ::close(listen_fd_);
-    listen_fd_ = -1;
+    // Nobody could reach this instance: it lets the lock go, so later launches start alone
+    // too instead of waiting for an answer that never comes.
+    ::close(std::exchange(listen_fd_, -1));
+    ::close(std::exchange(lock_fd_, -1));
     return false;
   }
   return true;
 }
 
-bool SingleInstance::hand_over(const std::vector<std::string>& argv, const std::string& cwd) {
-  // The running instance may be between taking the lock and listening: retry briefly.
-  int fd = -1;
-  for (int attempt = 0; attempt < 20 && fd < 0; ++attempt) {
-    fd = connect_to(socket_path_);
-    if (fd < 0) std::this_thread::sleep_for(std::chrono::milliseconds(25));
-  }
+// One attempt: false at once when nobody listens, else after the message is taken or the
+// deadline passes.
+bool SingleInstance::hand_over(const std::string& message, Clock::time_point deadline) {
+  const int fd = connect_to(socket_path_);
   if (fd < 0) return false;
-  nlohmann::json args = nlohmann::json::array();
-  for (const auto& a : argv) args.push_back(is_valid_utf8(a) ? a : std::string());  // skipped by every scan
-  const nlohmann::json message = {{"argv", args}, {"cwd", is_valid_utf8(cwd) ? cwd : std::string()}};
-  bool ok = send_all(fd, message.dump()) && ::shutdown(fd, SHUT_WR) == 0;
+  bool ok = send_all(fd, message, deadline) && ::shutdown(fd, SHUT_WR) == 0;
   char ack[3] = {};
-  ok = ok && wait_for(fd, POLLIN) && ::recv(fd, ack, 2, 0) == 2 && std::strncmp(ack, "ok", 2) == 0;
+  ok = ok && wait_for(fd, POLLIN, deadline) && ::recv(fd, ack, 2, MSG_WAITALL) == 2 && std::strncmp(ack, "ok", 2) == 0;
   ::close(fd);
   return ok;
 }
@@ -151,7 +150,7 @@ void SingleInstance::serve(HandOver on_hand_over) {
   source_id_ = g_unix_fd_add(
       listen_fd_, G_IO_IN,
       [](gint, GIOCondition, gpointer self) -> gboolean {
-        static_cast<SingleInstance*>(self)->accept_one();
+        guard_callback("hand-over accept", [self] { static_cast<SingleInstance*>(self)->accept_one(); });
         return G_SOURCE_CONTINUE;
       },
       this);
@@ -160,22 +159,20 @@ void SingleInstance::serve(HandOver on_hand_over) {
 void SingleInstance::accept_one() {
   const int fd = ::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
   if (fd < 0) return;
-  if (!same_user(fd)) {
+  readers_.remove_if([](const auto& r) { return r->finished(); });
+  if (!same_user(fd) || readers_.size() >= kMaxClients) {
     ::close(fd);
     return;
   }
-  const auto data = receive_all(fd);
-  const auto message = data ? nlohmann::json::parse(*data, nullptr, false) : nlohmann::json();
-  if (!message.is_object() || !message.contains("argv") || !message["argv"].is_array()) {
-    ::close(fd);
-    return;
-  }
-  std::vector<std::string> argv;
-  for (const auto& a : message["argv"]) argv.push_back(a.is_string() ? a.get<std::string>() : std::string());
-  const std::string cwd = message.value("cwd", std::string());
-  send_all(fd, "ok");
-  ::close(fd);
-  if (on_hand_over_) on_hand_over_(std::move(argv), cwd);
+  readers_.push_back(std::make_unique<HandOverReader>(
+      fd, timeouts_.read, [this](int client, std::optional<std::string> data) { take(client, std::move(data)); }));
+}
+
+void SingleInstance::take(int fd, std::optional<std::string> data) {
+  const auto message = data ? parse_hand_over(*data) : std::nullopt;
+  if (!message) return;  // refused: no answer, and nothing reaches the window
+  ::send(fd, "ok", 2, MSG_NOSIGNAL | MSG_DONTWAIT);
+  if (on_hand_over_) on_hand_over_(message->argv, message->cwd);
 }
 
 }  // namespace lumvo

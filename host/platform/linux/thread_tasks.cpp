@@ -5,16 +5,18 @@
 
 #include <thread>
 
+#include "callback_guard.h"
+
 namespace lumvo {
 
 void ThreadTasks::run_blocking(std::function<void()> work, std::function<void()> done) {
   std::thread([work = std::move(work), done = std::move(done)]() mutable {
-    work();
+    guard_callback("background task", work);
     auto* continuation = new std::function<void()>(std::move(done));
     g_idle_add_full(
         G_PRIORITY_DEFAULT,
         [](gpointer data) -> gboolean {
-          (*static_cast<std::function<void()>*>(data))();
+          guard_callback("background task's end", *static_cast<std::function<void()>*>(data));
           return G_SOURCE_REMOVE;
         },
         continuation, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });

@@ -2,7 +2,9 @@
 #include "web_bridge.h"
 
 #include "bridge_script.h"
+#include "callback_guard.h"
 #include "navigation.h"
+#include "random_token.h"
 
 #include <cstring>
 #include <memory>
@@ -11,10 +13,6 @@
 namespace lumvo {
 
 using nlohmann::json;
-
-namespace {
-
-constexpr const char* kHandlerName = "lumvo";
 
 // Holds what an asynchronous answer needs until the command replies.
 struct PendingReply {
@@ -28,13 +26,19 @@ struct PendingReply {
     webkit_script_message_reply_unref(reply);
     g_object_unref(context);
   }
+  bool sent = false;
   void send(const json& message) {
+    if (std::exchange(sent, true)) return;
     const std::string text = message.dump(-1, ' ', false, json::error_handler_t::replace);
     JSCValue* value = jsc_value_new_string(context, text.c_str());
     webkit_script_message_reply_return_value(reply, value);
     g_object_unref(value);
   }
 };
+
+namespace {
+
+constexpr const char* kHandlerName = "lumvo";
 
 std::string string_of(JSCValue* value) {
   gchar* text = jsc_value_to_string(value);
@@ -66,6 +70,21 @@ json read_message(JSCValue* value) {
   return message;
 }
 
+std::string with_key(std::string script, const std::string& key) {
+  const std::string mark = kBridgeKeyMark;
+  for (auto at = script.find(mark); at != std::string::npos; at = script.find(mark, at + key.size()))
+    script.replace(at, mark.size(), key);
+  return script;
+}
+
+void add_top_frame_script(WebKitUserContentManager* manager, const std::string& source) {
+  const gchar* allow[] = {"lumvo://app/*", nullptr};
+  WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
+  webkit_user_content_manager_add_script(manager, script);
+  webkit_user_script_unref(script);
+}
+
 std::optional<std::uint8_t> channel_value(const json& v) {
   if (!v.is_number_integer()) return std::nullopt;
   const auto n = v.get<std::int64_t>();
@@ -75,23 +94,23 @@ std::optional<std::uint8_t> channel_value(const json& v) {
 
 }  // namespace
 
+WebBridge::WebBridge(PageScheme& scheme, Commands& commands, Window& window)
+    : scheme_(scheme), commands_(commands), window_(window), key_(random_token()) {}
+
 void WebBridge::install(WebKitUserContentManager* manager) {
-  const gchar* allow[] = {"lumvo://app/*", nullptr};
-  if (on_trace_) {
-    WebKitUserScript* tracer = webkit_user_script_new(kTraceScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
-    webkit_user_content_manager_add_script(manager, tracer);
-    webkit_user_script_unref(tracer);
-  }
-  WebKitUserScript* script = webkit_user_script_new(kBridgeScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
-  webkit_user_content_manager_add_script(manager, script);
-  webkit_user_script_unref(script);
+  if (on_trace_) add_top_frame_script(manager, with_key(kTraceScript, key_));
+  add_top_frame_script(manager, with_key(kBridgeScript, key_));
   webkit_user_content_manager_register_script_message_handler_with_reply(manager, kHandlerName, nullptr);
   g_signal_connect(manager, "script-message-with-reply-received::lumvo",
                    G_CALLBACK(+[](WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
                                   gpointer self) -> gboolean {
-                     static_cast<WebBridge*>(self)->on_message(value, reply);
+                     auto pending = std::make_shared<PendingReply>(reply, value);
+                     bool handled = false;
+                     guard_callback("command", [&] {
+                       static_cast<WebBridge*>(self)->on_message(value, pending);
+                       handled = true;
+                     });
+                     if (!handled) pending->send({{"ok", false}, {"error", "命令处理失败"}});
                      return TRUE;
                    }),
                    this);
@@ -102,15 +121,16 @@ bool WebBridge::from_own_origin() const {
   return uri && is_own_page(uri);
 }
 
-void WebBridge::on_message(JSCValue* value, WebKitScriptMessageReply* reply) {
-  auto pending = std::make_shared<PendingReply>(reply, value);
-  if (!from_own_origin()) return pending->send({{"ok", false}, {"error", "命令只接受来自本程序页面的请求"}});
-  json message = read_message(value);
-  if (!message.is_object() || !message.contains("kind") || !message["kind"].is_string())
+void WebBridge::on_message(JSCValue* value, const std::shared_ptr<PendingReply>& pending) {
+  json message = from_own_origin() ? read_message(value) : json();
+  const auto key = message.is_object() ? message.find("key") : message.end();
+  if (!message.is_object() || key == message.end() || !key->is_string() || key->get_ref<const std::string&>() != key_)
+    return pending->send({{"ok", false}, {"error", "命令只接受来自本程序主页面的请求"}});
+  if (!message.contains("kind") || !message["kind"].is_string())
     return pending->send({{"ok", false}, {"error", "命令格式无效"}});
 
   if (message["kind"] == "trace" && on_trace_) {
-    on_trace_(message.value("what", std::string("?")));
+    on_trace_(message["what"].is_string() ? message["what"].get<std::string>() : std::string("?"));
     return pending->send({{"ok", true}, {"value", nullptr}});
   }
   if (message["kind"] == "background") {

@@ -1,10 +1,11 @@
-// The page side of the host: injects HostBridge, routes the page's commands to the
-// command set (only from the app's own documents), emits events to page listeners, and
-// keeps the web view on the app's origin.
+// The page side of the host: injects HostBridge into the app's top document, routes the
+// page's commands to the command set (only those sent through that bridge), emits events
+// to page listeners, and keeps the web view on the app's origin.
 #pragma once
 #include <webkit2/webkit2.h>
 
 #include <functional>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -14,10 +15,11 @@
 
 namespace lumvo {
 
+struct PendingReply;
+
 class WebBridge {
  public:
-  WebBridge(PageScheme& scheme, Commands& commands, Window& window)
-      : scheme_(scheme), commands_(commands), window_(window) {}
+  WebBridge(PageScheme& scheme, Commands& commands, Window& window);
 
   // Adds the bridge script and the message handler; call before the view is created.
   void install(WebKitUserContentManager* manager);
@@ -32,7 +34,7 @@ class WebBridge {
   void enable_tracing(std::function<void(const std::string&)> on_trace) { on_trace_ = std::move(on_trace); }
 
  private:
-  void on_message(JSCValue* value, WebKitScriptMessageReply* reply);
+  void on_message(JSCValue* value, const std::shared_ptr<PendingReply>& pending);
   bool from_own_origin() const;
 
   PageScheme& scheme_;
@@ -41,6 +43,7 @@ class WebBridge {
   WebKitWebView* view_ = nullptr;
   GtkWindow* parent_ = nullptr;
   std::function<void(const std::string&)> on_trace_;
+  std::string key_;  // written into the bridge script; every message must carry it
 };
 
 }  // namespace lumvo

@@ -5,6 +5,7 @@ import assert from 'node:assert/strict';
 import { openBrowser } from '../../support/browser.mjs';
 import { loadViewer, waitToast, toastTexts } from './viewer-page.mjs';
 import { hostPage, hostCalls } from './fake-host.mjs';
+import { VERSION } from '../../../ui/js/app-identity.js';
 
 let ctx;
 before(async () => { ctx = await openBrowser(); });
@@ -30,7 +31,7 @@ test('without a host the switch is off and inert, and the about block keeps its 
   await page.keyboard.press('Enter');
   assert.deepEqual(await assocView(page), expected);
   assert.deepEqual(await toastTexts(page), []);
-  assert.deepEqual(await page.evaluate(() => [document.getElementById('setVer').textContent, document.getElementById('setExePath').textContent]), ['v1.2.0', '—']);
+  assert.deepEqual(await page.evaluate(() => [document.getElementById('setVer').textContent, document.getElementById('setExePath').textContent]), [`v${VERSION}`, '—']);
   await page.close();
 });
 
@@ -103,7 +104,7 @@ test('an unreadable association state leaves the switch and says so', async () =
 test('the about block: the version from the page title and the program folder from the host', async () => {
   const cases = [
     // [page title, app_dir reply, version shown, folder shown]
-    ['Lumvo', '/opt/lumvo', 'v1.2.0', '/opt/lumvo'],
+    ['Lumvo', '/opt/lumvo', `v${VERSION}`, '/opt/lumvo'], // no version in the title: the build's
     ['Lumvo v2.10.3 (test)', { error: 'no' }, 'v2.10.3', '—'],
   ];
   for (const [title, dir, version, folder] of cases) {

@@ -10,6 +10,7 @@ import { applyTheme, watchSystemTheme } from './theme.js';
 import { installDebug } from './debug.js';
 import { initSignaturePanel } from './signature-panel.js';
 import { initTrustedRootsSettings } from './trusted-roots.js';
+import { VERSION } from '../app-identity.js';
 
 /** The pending jump of the `page` query parameter: page − 1 when it is an integer > 0. */
 export function jumpFromQuery(value) {
@@ -42,7 +43,14 @@ async function openHostDocuments() {
   }
 }
 
+/** The build's version wherever the page names it: the title (which the about block reads) and the start card. */
+function showVersion() {
+  document.title = `Lumvo v${VERSION}`;
+  for (const el of document.querySelectorAll('.empty-ver, #setVer')) el.textContent = `v${VERSION}`;
+}
+
 export async function boot() {
+  showVersion();
   installDebug();
   bind();
   initSignaturePanel();

@@ -4,12 +4,13 @@ import { state } from './state.js';
 import { $ } from './dom.js';
 import { host, saveState } from './bridge.js';
 import { toast } from './feedback.js';
+import { THEME_RGBA } from '../app-identity.js';
 
 export const THEME_ORDER = ['system', 'dark', 'light'];
 export const THEME_LABEL = { system: '跟随系统', dark: '深色', light: '浅色' };
 export const THEME_STORAGE_KEY = 'lumvo-theme';
-/** The window colour behind the page: each theme's --bg. */
-export const THEME_RGBA = { dark: [15, 17, 21, 255], light: [233, 235, 238, 255] };
+/** The window colour behind the page: each theme's --bg, from the build's palette. */
+export { THEME_RGBA } from '../app-identity.js';
 const DARK_QUERY = '(prefers-color-scheme: dark)';
 
 /** The system's dark/light preference; dark when it cannot be read. */

@@ -41,6 +41,29 @@ struct SingleInstanceTest : ::testing::Test {
   }
 };
 
+// A client of our own making: connects, sends `text` (byte by byte with `gap` between
+// them when given), closes its side and returns what came back before the end.
+std::string talk_to(const fs::path& socket, const std::string& text, std::chrono::milliseconds gap = {}) {
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::strcpy(addr.sun_path, socket.c_str());
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) return "not connected";
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t n = gap.count() ? 1 : text.size();
+    if (::send(fd, text.data() + i, n, MSG_NOSIGNAL) <= 0) break;
+    i += n;
+    if (gap.count()) std::this_thread::sleep_for(gap);
+  }
+  ::shutdown(fd, SHUT_WR);
+  std::string answer;
+  char buf[16];
+  ssize_t n;
+  while ((n = ::recv(fd, buf, sizeof buf, 0)) > 0) answer.append(buf, static_cast<std::size_t>(n));
+  ::close(fd);
+  return answer;
+}
+
 TEST_F(SingleInstanceTest, SocketIsNamedFromTheAppIdentifier) {
   EXPECT_EQ(instance_socket_path("/run/user/1000", "/home/u/.config/Lumvo"), "/run/user/1000/com.brivan.ofdviewer.sock");
   EXPECT_EQ(instance_socket_path("", "/home/u/.config/Lumvo"), "/home/u/.config/Lumvo/com.brivan.ofdviewer.sock");
@@ -69,6 +92,64 @@ TEST_F(SingleInstanceTest, LaterLaunchHandsItsArgumentsAndFolderOver) {
   EXPECT_EQ(received[0], (std::vector<std::string>{"lumvo", "C:\\a\\b.PDF", "", "文档.ofd"}))
       << "an argument that is not UTF-8 arrives empty, so every scan skips it";
   EXPECT_EQ(folders[0], "/home/u");
+}
+
+TEST_F(SingleInstanceTest, MalformedMessagesAreRefusedAndTheNextGoodOneStillArrives) {
+  SingleInstance first(socket);
+  ASSERT_EQ(first.start({"lumvo"}, "/"), SingleInstance::Role::Primary);
+  std::vector<std::vector<std::string>> received;
+  first.serve([&](std::vector<std::string> argv, std::string) { received.push_back(std::move(argv)); });
+  const std::string malformed[] = {R"({"argv":[],"cwd":5})", R"({"argv":"a.ofd"})", "[1,2]", "{", "",
+                                   std::string(2 << 20, '[')};
+  for (const auto& text : malformed) {
+    auto answer = std::async(std::launch::async, [&] { return talk_to(socket, text); });
+    spin_until([&] { return answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
+    EXPECT_EQ(answer.get(), "") << "no answer for " << text.substr(0, 40);
+  }
+  auto good = std::async(std::launch::async, [&] { return talk_to(socket, R"({"argv":["lumvo","a.ofd"],"cwd":"/w"})"); });
+  spin_until([&] { return !received.empty(); });
+  EXPECT_EQ(good.get(), "ok");
+  EXPECT_EQ(received, (std::vector<std::vector<std::string>>{{"lumvo", "a.ofd"}}));
+}
+
+TEST_F(SingleInstanceTest, ASlowClientNeitherStallsTheLoopNorHoldsItsPlace) {
+  SingleInstance first(socket, {std::chrono::milliseconds(10000), std::chrono::milliseconds(1500)});
+  ASSERT_EQ(first.start({"lumvo"}, "/"), SingleInstance::Role::Primary);
+  std::vector<std::string> cwds;
+  first.serve([&](std::vector<std::string>, std::string cwd) { cwds.push_back(std::move(cwd)); });
+  // One byte every 0.9 s: the message would take a minute; the client is dropped at the
+  // read deadline without an answer, and a launch meanwhile is served at once.
+  auto slow = std::async(std::launch::async, [&] {
+    return talk_to(socket, R"({"argv":["lumvo","slow.ofd"],"cwd":"/slow"})", std::chrono::milliseconds(900));
+  });
+  auto later = std::async(std::launch::async, [&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    SingleInstance second(socket);
+    return second.start({"lumvo", "b.ofd"}, "/quick");
+  });
+  spin_until([&] { return !cwds.empty(); });
+  EXPECT_EQ(cwds, std::vector<std::string>{"/quick"});
+  EXPECT_EQ(slow.wait_for(std::chrono::seconds(0)), std::future_status::timeout) << "the slow client is still sending";
+  EXPECT_EQ(later.get(), SingleInstance::Role::HandedOver);
+  spin_until([&] { return slow.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
+  EXPECT_EQ(slow.get(), "") << "dropped at the deadline";
+  EXPECT_EQ(cwds, std::vector<std::string>{"/quick"});
+}
+
+TEST_F(SingleInstanceTest, ALaunchThatGetsNoAnswerNeverBecomesASecondInstance) {
+  const InstanceTimeouts quick{std::chrono::milliseconds(400), std::chrono::milliseconds(400)};
+  auto first = std::make_unique<SingleInstance>(socket, quick);
+  ASSERT_EQ(first->start({"lumvo"}, "/"), SingleInstance::Role::Primary);
+  // The first holds the lock and its socket, but its loop never runs (busy or stopped).
+  const auto started = std::chrono::steady_clock::now();
+  SingleInstance second(socket, quick);
+  EXPECT_EQ(second.start({"lumvo", "a.ofd"}, "/"), SingleInstance::Role::Unanswered);
+  EXPECT_GE(std::chrono::steady_clock::now() - started, quick.answer) << "it waited for the answer";
+  EXPECT_TRUE(fs::exists(socket)) << "the first instance's socket is left alone";
+
+  first.reset();  // once the first has ended, the next launch takes its place
+  SingleInstance third(socket, quick);
+  EXPECT_EQ(third.start({"lumvo"}, "/"), SingleInstance::Role::Primary);
 }
 
 TEST_F(SingleInstanceTest, SocketLeftByAnInstanceThatDiedDoesNotBlockAStart) {

@@ -56,7 +56,7 @@ TEST(CommandTable, EveryMessageGetsExactlyOneAnswer) {
   EXPECT_EQ(ran, 1) << "bad arguments never reach the handler";
 }
 
-TEST(CommandTable, TheHostAnswersTheElevenCommandsOfThePage) {
+TEST(CommandTable, TheHostAnswersEveryCommandOfThePage) {
   testing::UserFolders user;
   testing::FakeDialogs dialogs;
   testing::InlineTasks tasks;
@@ -64,9 +64,10 @@ TEST(CommandTable, TheHostAnswersTheElevenCommandsOfThePage) {
   const Commands commands({user.env, dialogs, tasks, pending, {"lumvo"}, nullptr});
   auto names = commands.names();
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"app_dir", "assoc_set", "assoc_status", "file_name_of", "load_state",
-                                             "pick_doc", "read_file", "save_doc", "save_state", "startup_file",
-                                             "take_pending_files"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"add_trusted_root", "app_dir", "assoc_set", "assoc_status", "file_name_of",
+                                             "load_state", "pick_doc", "read_file", "remove_trusted_root", "save_doc",
+                                             "save_state", "startup_file", "take_pending_files", "trusted_roots",
+                                             "verify_signatures"}));
 }
 
 }  // namespace

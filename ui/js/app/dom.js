@@ -29,5 +29,15 @@ export function dirOf(path) {
   return s.slice(0, Math.max(0, Math.max(s.lastIndexOf('/'), s.lastIndexOf('\\'))));
 }
 
+/** Scrolls `box` along one axis ('x' or 'y') just enough to show `item` whole. */
+export function revealWithin(box, item, axis = 'y') {
+  if (!box || !item) return;
+  const [start, end, prop] = axis === 'x' ? ['left', 'right', 'scrollLeft'] : ['top', 'bottom', 'scrollTop'];
+  const view = box.getBoundingClientRect();
+  const r = item.getBoundingClientRect();
+  if (r[start] < view[start]) box[prop] -= view[start] - r[start];
+  else if (r[end] > view[end]) box[prop] += r[end] - view[end];
+}
+
 /** Runs `fn` on the next animation frame. */
 export const nextFrame = (fn) => requestAnimationFrame(() => fn());

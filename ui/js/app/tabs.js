@@ -11,6 +11,7 @@ import { buildOutline, syncOutlineUi, isOutlineOpen, outlineBuiltFor } from './o
 import { openFromBytes } from './opening.js';
 import { engines } from './engines.js';
 import { bindTabDrag, tabDrag } from './tab-drag.js';
+import { revealActiveTab } from './tab-strip.js';
 
 export const NEW_TAB_NAME = '新标签页';
 const EMPTY_DOC_NAME = '未打开文件';
@@ -287,4 +288,5 @@ export function renderTabs() {
   if (!strip || !list) return;
   strip.style.display = state.tabs.length ? 'flex' : 'none';
   list.replaceChildren(...state.tabs.map((t) => tabElement(t, t.id === state.activeTabId)));
+  revealActiveTab();
 }

@@ -48,6 +48,27 @@ test('thumbnails are drawn around the rail\'s scroll position only', async () =>
   assert.equal(await ctx.page.$eval('#railList .thumb.cur', (e) => e.dataset.index), '37');
 });
 
+test('the rail follows the page being read: End, Home and a jump bring its thumbnail into view, drawn', async () => {
+  await show('/docs/long.ofd');
+  const thumbShown = (i) => ctx.page.waitForFunction((index) => {
+    const rail = document.getElementById('rail').getBoundingClientRect();
+    const thumb = document.querySelector(`#railList .thumb[data-index="${index}"]`);
+    const r = thumb.getBoundingClientRect();
+    return thumb.classList.contains('cur') && r.top >= rail.top - 0.5 && r.bottom <= rail.bottom + 0.5
+      && !!thumb.querySelector('.thumb-sheet > svg');
+  }, i);
+  const steps = [
+    // [how, page index after]
+    [() => ctx.page.keyboard.press('End'), 39],
+    [() => ctx.page.keyboard.press('Home'), 0],
+    [() => viewerCall(ctx.page, (pv, s, i) => pv.goPage(i), 20), 20],
+  ];
+  for (const [act, index] of steps) {
+    await act();
+    await thumbShown(index);
+  }
+});
+
 test('the rail and its choice survive a reload', async () => {
   await openViewer(ctx.page, ctx.url);
   await ctx.page.evaluate(() => localStorage.clear());

@@ -1,6 +1,6 @@
 // Navigation, the spread toggle, the page UI and current-page tracking while scrolling.
 import { state } from '../state.js';
-import { $ } from '../dom.js';
+import { $, revealWithin } from '../dom.js';
 import { saveState } from '../bridge.js';
 import { updateStatusLive, syncToolbarEnabled } from '../status.js';
 import { syncOutlineUi } from '../outline.js';
@@ -30,7 +30,10 @@ export function syncPageUi() {
   const list = $('railList');
   const cur = list.children[state.current];
   for (const t of list.querySelectorAll('.thumb.cur')) if (t !== cur) t.classList.remove('cur');
-  cur?.classList.add('cur');
+  if (cur && !cur.classList.contains('cur')) {
+    cur.classList.add('cur');
+    revealWithin($('rail'), cur); // the rail follows the page being read
+  }
   syncOutlineUi();
   updateStatusLive();
 }

@@ -203,3 +203,35 @@ test('tooltips: below the button, above it near the bottom edge, none on a disab
   assert.equal(above.on, true);
   assert.equal(above.top, above.want);
 });
+
+test('one tooltip: no element keeps a title for the web view to show natively; the page tip shows the text', async () => {
+  await page.clock.install();
+  await loadViewer(page, ctx.url);
+  await openDocs(page, '/docs/a.pdf', '/docs/b.pdf');
+  await page.click('#btnOutline');
+  await page.waitForSelector('#outlineTree .ol-pgbtn');
+  // text set later by code, as a new button in the toolbar would carry it
+  await page.evaluate(() => {
+    const b = document.createElement('button');
+    b.id = 'lateButton';
+    b.title = '稍后加入';
+    document.getElementById('bar').append(b);
+    document.getElementById('btnSettings').title = '设置（新）';
+  });
+  await page.clock.runFor(10);
+  const titled = await page.$$eval('[title]', (els) => els.map((e) => e.id || e.className));
+  assert.deepEqual(titled, []);
+  const cases = [
+    // [element hovered, tip text]
+    ['#tabList .tab:nth-child(1) .tab-name', '/docs/a.pdf'],
+    ['#tabList .tab:nth-child(1) .tab-close', '关闭标签页（Ctrl+W）'],
+    ['#btnOpen', '打开文件（Ctrl+O）'],
+    ['#btnSettings', '设置（新）'],
+    ['#lateButton', '稍后加入'],
+  ];
+  for (const [selector, text] of cases) {
+    await page.hover(selector);
+    await page.clock.runFor(700);
+    assert.deepEqual(await page.evaluate(() => [window.__lumvo_tip.on, window.__lumvo_tip.text]), [true, text], selector);
+  }
+});

@@ -122,7 +122,7 @@ test('closing the last tab returns to the empty card and keeps the spread settin
     empty: !document.getElementById('empty').hidden,
     viewer: document.getElementById('viewer').classList.contains('on'),
     name: document.getElementById('docName').textContent,
-    title: document.getElementById('docName').hasAttribute('title'),
+    title: document.getElementById('docName').hasAttribute('data-tip'),
     total: document.getElementById('pageTotal').textContent,
     info: document.getElementById('stInfo').textContent,
     zoomDisabled: document.getElementById('btnZoomIn').disabled,

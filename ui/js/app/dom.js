@@ -2,7 +2,7 @@
 
 export const $ = (id) => document.getElementById(id);
 
-/** Creates an element: `el('div', {class: 'a b', text: '…', title: '…', data: {index: 3}}, children)`. */
+/** Creates an element: `el('div', {class: 'a b', text: '…', data: {index: 3}}, children)`. */
 export function el(tag, props = {}, children = []) {
   const node = document.createElement(tag);
   for (const [key, value] of Object.entries(props)) {

@@ -66,7 +66,7 @@ async function parseDocument(kind, bytes) {
 function showDocumentChrome(doc) {
   const n = doc.pages.length;
   $('docName').textContent = state.fileName;
-  $('docName').title = state.filePath || state.fileName;
+  $('docName').dataset.tip = state.filePath || state.fileName;
   $('empty').hidden = true;
   $('viewer').classList.add('on');
   $('pageTotal').textContent = `/ ${n}`;

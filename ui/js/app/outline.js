@@ -50,7 +50,7 @@ export async function buildOutline() {
 export function renderOutlineNodes(container, nodes) {
   for (const node of nodes) {
     const title = String(node.title ?? '');
-    const item = el('button', { class: 'ol-item' }, [el('span', { class: 'ol-text', text: title, title })]);
+    const item = el('button', { class: 'ol-item' }, [el('span', { class: 'ol-text', text: title, data: { tip: title } })]);
     if (Number.isInteger(node.page)) {
       const page = node.page;
       item.append(el('span', { class: 'ol-pg', text: String(page + 1) }));

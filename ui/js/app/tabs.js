@@ -54,8 +54,8 @@ function setDocName(name, title) {
   const el = $('docName');
   if (!el) return;
   el.textContent = name;
-  if (title) el.title = title;
-  else el.removeAttribute('title');
+  if (title) el.dataset.tip = title;
+  else delete el.dataset.tip;
 }
 
 /** Shows the empty card (no document) or the viewer (a document). */
@@ -252,14 +252,14 @@ function tabElement(tab, isActive) {
   const el = document.createElement('div');
   el.className = isActive ? 'tab active' : 'tab';
   el.dataset.tabId = String(tab.id);
-  el.title = live.filePath || live.fileName || NEW_TAB_NAME;
+  el.dataset.tip = live.filePath || live.fileName || NEW_TAB_NAME;
   const name = document.createElement('span');
   name.className = 'tab-name';
   name.textContent = live.fileName || NEW_TAB_NAME;
   const close = document.createElement('span');
   close.className = 'tab-close';
   close.textContent = '×';
-  close.title = '关闭标签页（Ctrl+W）';
+  close.dataset.tip = '关闭标签页（Ctrl+W）';
   el.append(name, close);
   close.addEventListener('click', (e) => {
     e.stopPropagation();

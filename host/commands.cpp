@@ -8,6 +8,7 @@
 #include "args.h"
 #include "association.h"
 #include "base64.h"
+#include "data_folder.h"
 #include "file_io.h"
 #include "file_name.h"
 #include "state_file.h"
@@ -39,6 +40,7 @@ const std::map<std::string, std::vector<ArgSpec>>& command_table() {
       {"startup_file", {}},
       {"take_pending_files", {}},
       {"app_dir", {}},
+      {"data_dir", {}},
       {"file_name_of", {{"path", ArgType::String}}},
       {"assoc_status", {}},
       {"assoc_set", {{"enable", ArgType::Boolean}}},
@@ -81,6 +83,12 @@ std::optional<std::string> check_args(const std::string& name, const std::vector
 
 json optional_string(const std::optional<std::string>& s) { return s ? json(*s) : json(nullptr); }
 
+// The folder that holds the host's files, for the settings panel; nothing when it cannot be named.
+json data_dir(const Environment& env) {
+  const auto folder = host_data_folder(env);
+  return folder ? json(folder->string()) : json(nullptr);
+}
+
 }  // namespace
 
 std::string with_default_extension(const std::string& path, const std::vector<std::string>& exts) {
@@ -104,6 +112,7 @@ void Commands::dispatch(const std::string& name, json args, CommandReply reply) 
   if (name == "startup_file") return reply(CommandOutcome::of(optional_string(find_document_arg(ctx_.argv))));
   if (name == "take_pending_files") return reply(CommandOutcome::of(json(ctx_.pending.take())));
   if (name == "app_dir") return reply(CommandOutcome::of(app_dir(ctx_.env).string()));
+  if (name == "data_dir") return reply(CommandOutcome::of(data_dir(ctx_.env)));
   if (name == "file_name_of") return reply(CommandOutcome::of(file_name_of(args["path"].get<std::string>())));
   if (name == "assoc_status") return reply(CommandOutcome::of(read_assoc_marker(ctx_.env)));
   if (name == "assoc_set") {

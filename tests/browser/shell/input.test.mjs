@@ -9,9 +9,10 @@ let ctx;
 let page;
 viewerSuite((c) => { ctx = c; page = c.page; }, { clipboard: true });
 
-/** Fires a drag event carrying files (name → bytes URL or text) at an element. */
-const fireDrag = (type, selector, files = []) => page.evaluate(async ([t, sel, list]) => {
+/** Fires a drag event carrying files (name → bytes URL or text), and a URI list when given, at an element. */
+const fireDrag = (type, selector, files = [], uriList = '') => page.evaluate(async ([t, sel, list, uris]) => {
   const dt = new DataTransfer();
+  if (uris) dt.setData('text/uri-list', uris);
   for (const [name, src] of list) {
     const body = src.startsWith('/') ? await (await fetch(src)).arrayBuffer() : src;
     dt.items.add(new File([body], name));
@@ -19,7 +20,7 @@ const fireDrag = (type, selector, files = []) => page.evaluate(async ([t, sel, l
   const ev = new DragEvent(t, { bubbles: true, cancelable: true, dataTransfer: dt });
   document.querySelector(sel).dispatchEvent(ev);
   return ev.defaultPrevented;
-}, [type, selector, files]);
+}, [type, selector, files, uriList]);
 
 const hintOn = () => page.$eval('#dropHint', (e) => e.classList.contains('on'));
 
@@ -52,6 +53,28 @@ test('dropping files: other types are refused by name, documents open in a tab',
   await page.waitForFunction(() => document.getElementById('docName').textContent === 'Report.PDF');
   assert.deepEqual(await tabNames(page), ['Report.PDF']);
   assert.deepEqual((await toastTexts(page)).filter((t) => t.startsWith('只能')), ['只能打开 OFD 或 PDF：a.docx']);
+});
+
+test('a dropped file with its path in the URI list is matched against open tabs and enters the recent list', async () => {
+  await openDocs(page, '/docs/a.pdf');
+  // the path of a file dropped from a file manager, percent-encoded UTF-8
+  const dropped = '/docs/b.pdf';
+  await fireDrag('drop', '#stage', [['b.pdf', dropped]], `# from a file manager\r\nfile://${encodeURI(dropped)}\r\n`);
+  await page.waitForFunction(() => document.getElementById('docName').textContent === 'b.pdf');
+  assert.equal(await viewerState(page, (s) => s.filePath), dropped);
+  assert.equal(await viewerState(page, (s) => s.recent[0]), dropped);
+
+  const steps = [
+    // [file dropped, its URI, tabs after, active after]
+    [['a.pdf', '/docs/a.pdf'], 'file:///docs/a.pdf', ['a.pdf', 'b.pdf'], 'a.pdf'], // already open: its tab
+    [['b.pdf', '/docs/b.pdf'], 'file://localhost/docs/b.pdf', ['a.pdf', 'b.pdf'], 'b.pdf'],
+  ];
+  for (const [file, uri, tabs, active] of steps) {
+    await fireDrag('drop', '#stage', [file], `${uri}\r\n`);
+    await page.waitForFunction((name) => document.querySelector('#tabList .tab.active .tab-name')?.textContent === name, active);
+    await page.waitForFunction(() => !document.getElementById('busy').classList.contains('on'));
+    assert.deepEqual(await tabNames(page), tabs, uri);
+  }
 });
 
 const menuLabels = () => page.$$eval('#ctxMenu > *', (els) => els.map((e) => (e.classList.contains('ctx-sep') ? '—' : e.textContent)));

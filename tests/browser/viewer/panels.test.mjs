@@ -3,6 +3,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { makePdf } from '../pdf-fixtures.mjs';
+import { corpusSkip } from '../../support/paths.mjs';
 import { OFD_TYPE, PDF_TYPE, ofdOfPages, openViewer, viewerSession, viewerCall, scrollSettled, waitFitted } from './viewer-fixtures.mjs';
 
 const mounts = {
@@ -140,6 +141,15 @@ test('a document without bookmarks shows the page grid', async () => {
   await ctx.page.click('.ol-pgbtn[data-index="3"]');
   await scrollSettled(ctx.page);
   assert.equal(await ctx.page.$eval('.ol-pgbtn.cur', (e) => e.textContent), '4');
+});
+
+test('an OFD whose contents are in its Outlines shows them, not the page grid', { skip: corpusSkip('ofd') }, async () => {
+  await show('/corpus/ofd/z.ofd');
+  await openOutline();
+  const items = await ctx.page.$$eval('#outlineTree .ol-item', (els) => els.map((e) => [e.querySelector('.ol-text').textContent, e.querySelector('.ol-pg')?.textContent ?? null]));
+  assert.deepEqual(items, [['11.4字型变换', '1'], ['1、一对一', '1'], ['2、多对一', '2'], ['3、一对多', '3'], ['4、多对多', '4']]);
+  assert.equal(await ctx.page.$('#outlineTree .ol-grid'), null);
+  assert.deepEqual(await highlightOn(3), ['3、一对多']);
 });
 
 test('a PDF outline shows as a tree with page labels', async () => {

@@ -67,7 +67,8 @@ test('the page query parameter', async (t) => {
     await t.test(`page=${param} shows page ${expected}`, async () => {
       await openViewer(page, url, `?src=/docs/five.pdf&page=${param}`);
       await waitDocument(page);
-      await page.waitForTimeout(60); // the jump happens 30 ms after the document shows
+      // the jump comes shortly after the document shows; pages out of range make none
+      await page.waitForFunction((want) => document.getElementById('pageInput').value === String(want), expected);
       const top = await scrollSettled(page);
       const s = await live(page);
       assert.equal(s.input, String(expected));

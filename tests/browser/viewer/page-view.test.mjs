@@ -128,6 +128,15 @@ test('the current page is the one under the 32 % line', async () => {
   assert.ok(Number.parseInt(pct, 10) > 40 && Number.parseInt(pct, 10) < 90, pct);
 });
 
+/** Waits until no page is being drawn and the PDF queue is empty. */
+function renderingIdle() {
+  return ctx.page.waitForFunction(async () => {
+    const { state } = await import('/ui/js/app/state.js');
+    const { pdfQueue } = await import('/ui/js/app/pdf-queue.js');
+    return state.rendering.size === 0 && pdfQueue.running === 0 && pdfQueue.waiting === 0;
+  });
+}
+
 async function scrollThrough() {
   return ctx.page.evaluate(async () => {
     const stage = document.getElementById('stage');
@@ -161,7 +170,9 @@ test('a PDF page re-renders after a 20 % zoom step but not after a 1 % width cha
   await ctx.page.evaluate(() => { window.__canvas0 = document.querySelector('#pages .page[data-index="0"] > canvas'); });
   const same = () => ctx.page.evaluate(() => document.querySelector('#pages .page[data-index="0"] > canvas') === window.__canvas0);
   await viewerCall(ctx.page, (pv, s) => pv.setZoom(s.zoom * 1.01));
-  await ctx.page.waitForTimeout(400);
+  // the delayed render pass has run and chosen: nothing to draw again
+  await ctx.page.waitForFunction(async () => (await import('/ui/js/app/state.js')).state._zoomTimer === null);
+  assert.deepEqual(await viewerCall(ctx.page, (pv, s) => s.rendering.size), 0);
   assert.equal(await same(), true, 'a 1 % change keeps the canvas');
   await viewerCall(ctx.page, (pv, s) => pv.setZoom(s.zoom * 1.2));
   assert.equal(await same(), true, 'the old canvas stays until the new one is ready');
@@ -189,7 +200,7 @@ test('a page turned by its own dictionary is not drawn again and again', async (
   await ctx.page.evaluate(() => { window.__canvas0 = document.querySelector('#pages .page[data-index="0"] > canvas'); });
   await viewerCall(ctx.page, (pv) => { for (let k = 0; k < 5; k++) pv.ensureVisible(); return pv.pdfStale(document.querySelector('#pages .page[data-index="0"]')); })
     .then((stale) => assert.equal(stale, false));
-  await ctx.page.waitForTimeout(300);
+  await renderingIdle();
   assert.equal(await ctx.page.evaluate(() => document.querySelector('#pages .page[data-index="0"] > canvas') === window.__canvas0), true);
   const emptied = await ctx.page.evaluate(() => {
     window.__lumvo.rotate.page(0);

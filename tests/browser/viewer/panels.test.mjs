@@ -113,8 +113,8 @@ test('the outline highlights the entry of the current page', async (t) => {
     await t.test(`page ${pageNo}`, async () => assert.deepEqual(await highlightOn(pageNo), expected));
   }
   await t.test('an entry without a page does nothing', async () => {
+    // a jump would set the page field within the click itself
     await ctx.page.click('#outlineTree .ol-item:not(:has(.ol-pg))');
-    await ctx.page.waitForTimeout(100);
     assert.equal(await ctx.page.$eval('#pageInput', (e) => e.value), '2');
   });
   await t.test('a click on an entry jumps', async () => {

@@ -87,6 +87,45 @@ test('rotating a page in fit-width mode turns it landscape and refits to the wid
   await ctx.page.waitForFunction(() => [...document.querySelectorAll('#toasts .toast')].some((e) => e.textContent === '当前没有旋转过的页面'));
 });
 
+test('turning the page being read keeps it in place: its top, or the same share of it, stays at the top', async () => {
+  const cases = [
+    // [share of page 5's height scrolled past before turning it]
+    0, 0.5,
+  ];
+  for (const share of cases) {
+    await show('/docs/p8.ofd');
+    const place = await viewerCall(ctx.page, (pv, s, k) => {
+      pv.goPage(5);
+      const stage = document.getElementById('stage');
+      if (k) stage.scrollTop = s.pageTops[5] + k * s.pageEls[5].offsetHeight;
+      return stage.scrollTop - s.pageTops[5];
+    }, share);
+    await ctx.page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+    await ctx.page.evaluate(() => window.__lumvo.rotate.page(5));
+    const after = await viewerCall(ctx.page, (pv, s) => {
+      const stage = document.getElementById('stage');
+      return { current: s.current, offset: stage.scrollTop - s.pageTops[5], height: s.pageEls[5].offsetHeight, landscape: s.pageEls[5].offsetWidth > s.pageEls[5].offsetHeight };
+    });
+    assert.equal(after.current, 5, `share ${share}`);
+    assert.equal(after.landscape, true);
+    const want = share ? share * after.height : place;
+    assert.ok(Math.abs(after.offset - want) <= 1, `share ${share}: ${after.offset} from the page top, wanted ${want}`);
+  }
+});
+
+test('a jump over more than a few pages lands at once; a short one scrolls smoothly', async () => {
+  await show('/docs/p25.ofd');
+  const jump = (i) => viewerCall(ctx.page, (pv, s, to) => {
+    pv.goPage(to);
+    return { at: document.getElementById('stage').scrollTop, want: s.pageTops[to] - 16 };
+  }, i);
+  const far = await jump(20);
+  assert.ok(Math.abs(far.at - far.want) <= 1, `far jump at ${far.at}, wanted ${far.want}`);
+  const near = await jump(22);
+  assert.ok(Math.abs(near.at - near.want) > 1, 'a two-page step does not land in the same turn');
+  assert.ok(Math.abs(await scrollSettled(ctx.page) - near.want) <= 1);
+});
+
 test('spread view pairs pages and lands on odd pages', async () => {
   await show('/docs/p8.ofd');
   await viewerCall(ctx.page, (pv) => pv.toggleSpread());

@@ -11,6 +11,8 @@ import { fitWidth } from './zoom.js';
 
 export const PROBE_LINE = 0.32;
 const TOP_MARGIN = 16;
+/** Jumps over more pages than this land at once; shorter ones scroll smoothly. */
+export const SMOOTH_JUMP_PAGES = 3;
 
 export function goPage(i) {
   const doc = state.doc;
@@ -18,7 +20,8 @@ export function goPage(i) {
   const n = doc.pages.length;
   let index = Math.min(Math.max(Math.trunc(Number(i) || 0), 0), Math.max(n - 1, 0));
   if (state.spread) index -= index % 2;
-  $('stage').scrollTo({ top: Math.max(0, (state.pageTops[index] ?? 0) - TOP_MARGIN), behavior: 'smooth' });
+  const far = Math.abs(index - state.current) > SMOOTH_JUMP_PAGES;
+  $('stage').scrollTo({ top: Math.max(0, (state.pageTops[index] ?? 0) - TOP_MARGIN), behavior: far ? 'auto' : 'smooth' });
   state.current = index;
   syncPageUi();
 }

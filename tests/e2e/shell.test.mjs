@@ -76,6 +76,7 @@ function handsOn(box, windowId) {
   const user = userAt(box);
   return {
     click: (point) => user.click(windowId, point),
+    keys: (...combos) => user.keys(windowId, ...combos),
     /** The window's pixels: { w, h, at([x, y]) → [r, g, b] }, or null when the window cannot be read. */
     look() {
       const dir = mkdtempSync(join(tmpdir(), 'lumvo-look-'));
@@ -156,6 +157,16 @@ describe('the viewer shell in the real program', { skip }, () => {
       assert.ok(two[0].start <= one[0].start + 2, 'the first tab stays first');
       assert.ok(near(two[1].colour, one[0].colour, 6), 'the new tab is the active one');
       assert.ok(!near(two[0].colour, two[1].colour, 2), 'the first tab is no longer active');
+      // the keys as GTK delivers them (Shift+Tab arrives as ISO_Left_Tab), to the page once clicked
+      await hands.click([Math.round(layout.tabs.x + layout.tabs.width - 30), Math.round(layout.tabs.y + layout.tabs.height + 40)]);
+      const activeIs = (k) => {
+        const r = tabRuns(hands.look(), layout.tabs);
+        return r.length === 2 && near(r[k].colour, one[0].colour, 6) && !near(r[1 - k].colour, one[0].colour, 2);
+      };
+      for (const [combo, k] of [['ctrl+Tab', 0], ['ctrl+Tab', 1], ['ctrl+shift+Tab', 0], ['ctrl+ISO_Left_Tab', 1]]) {
+        await hands.keys(combo);
+        await waitFor(() => activeIs(k), `tab ${k + 1} active after ${combo}`, 10000, 200);
+      }
       assert.ok(app.running());
     } finally {
       await closeApp(app);

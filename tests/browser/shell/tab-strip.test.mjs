@@ -43,6 +43,14 @@ test('with twelve tabs the active tab and "+" stay in view, through opening and 
     view = await stripView();
     assert.deepEqual([view.active, view.plus], [true, true], keys);
   }
+  await page.setViewportSize({ width: 640, height: 600 }); // a narrower window
+  await page.waitForFunction(() => innerWidth === 640);
+  await page.waitForFunction(() => {
+    const strip = document.getElementById('tabs').getBoundingClientRect();
+    const r = document.querySelector('#tabList .tab.active').getBoundingClientRect();
+    return r.left >= strip.left - 0.5 && r.right <= strip.right + 0.5;
+  });
+  assert.equal((await stripView()).plus, true, 'after the window narrowed');
 });
 
 test('the mouse wheel over the strip scrolls the tab list', async () => {

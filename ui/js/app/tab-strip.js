@@ -21,4 +21,5 @@ function onStripWheel(e) {
 
 export function bindTabStrip() {
   $('tabs')?.addEventListener('wheel', onStripWheel, { passive: false });
+  window.addEventListener('resize', revealActiveTab);
 }

@@ -7,6 +7,7 @@
 #include "args.h"
 #include "association.h"
 #include "base64.h"
+#include "data_folder.h"
 #include "file_io.h"
 #include "file_name.h"
 #include "signature_commands.h"
@@ -19,6 +20,12 @@ using nlohmann::json;
 namespace {
 
 json optional_string(const std::optional<std::string>& s) { return s ? json(*s) : json(nullptr); }
+
+// The folder that holds the host's files, for the settings panel; nothing when it cannot be named.
+json data_dir(const Environment& env) {
+  const auto folder = host_data_folder(env);
+  return folder ? json(folder->string()) : json(nullptr);
+}
 
 }  // namespace
 
@@ -48,6 +55,7 @@ CommandTable Commands::make_table() {
       {"startup_file", {}, value([this](json&) { return optional_string(find_document_arg(ctx_.argv)); })},
       {"take_pending_files", {}, value([this](json&) { return json(ctx_.pending.take()); })},
       {"app_dir", {}, value([this](json&) { return json(app_dir(ctx_.env).string()); })},
+      {"data_dir", {}, value([this](json&) { return data_dir(ctx_.env); })},
       {"file_name_of", {{"path", S::String}}, value([text](json& args) { return json(file_name_of(text(args, "path"))); })},
       {"assoc_status", {}, value([this](json&) { return json(read_assoc_marker(ctx_.env)); })},
       {"assoc_set", {{"enable", S::Boolean}},

@@ -144,6 +144,11 @@ TEST_F(CommandsTest, StartupFileAndPendingFiles) {
 
 TEST_F(CommandsTest, AppDirAndFileNameOf) {
   EXPECT_EQ(value("app_dir"), (user.root / "opt").string());
+  EXPECT_EQ(value("data_dir"), user.config("Lumvo").string());
+  user.env.vars.erase("XDG_CONFIG_HOME");
+  EXPECT_EQ(value("data_dir"), (user.root / "home/.config/Lumvo").string());
+  user.env.vars.erase("HOME");
+  EXPECT_EQ(value("data_dir"), nullptr);
   EXPECT_EQ(value("file_name_of", {{"path", "C:\\"}}), "C:\\");
 }
 

@@ -108,6 +108,32 @@ test('pages without BaseLoc are skipped and their IDs point nowhere', async () =
   assert.deepEqual(r.outline.map((n) => [n.title, n.page ?? null]), [['第一章', null], ['第二章', 1], ['第三章', null], ['无目标', null]]);
 });
 
+test('the document\'s Outlines: nested entries go to pages by destination or bookmark name; Bookmarks come first', async () => {
+  const go = (inner) => `<ofd:Actions><ofd:Action Event="CLICK"><ofd:Goto>${inner}</ofd:Goto></ofd:Action></ofd:Actions>`;
+  const dest = (id) => go(`<ofd:Dest Type="XYZ" PageID="${id}" Left="10" Top="20" Zoom="1"/>`);
+  const outlines = `<ofd:Outlines>
+    <ofd:OutlineElem Title="11.4 字型变换\n" Expanded="true">${dest(2)}
+      <ofd:OutlineElem Title="一对一">${dest(3)}</ofd:OutlineElem>
+      <ofd:OutlineElem Title="by name">${go('<ofd:Bookmark Name="anchor"/>')}</ofd:OutlineElem>
+    </ofd:OutlineElem>
+    <ofd:OutlineElem Title="">${dest(99)}</ofd:OutlineElem>
+    <ofd:OutlineElem Title="无动作"/>
+  </ofd:Outlines>`;
+  const pages = [pageXml(), pageXml(), pageXml()];
+  const node = (title, page, children = []) => ({ title, page, children });
+  const cases = [
+    // [bookmarks, outline]
+    [undefined, [node('11.4 字型变换', 1, [node('一对一', 2), node('by name', undefined)]), node('（未命名）', undefined), node('无动作', undefined)]],
+    // ASCII anchors make no outline of their own, but named gotos reach their pages
+    [[{ name: 'anchor', page: 3 }], [node('11.4 字型变换', 1, [node('一对一', 2), node('by name', 2)]), node('（未命名）', undefined), node('无动作', undefined)]],
+    [[{ name: '第一章', page: 1 }], [node('第一章', 0)]],
+  ];
+  for (const [bookmarks, want] of cases) {
+    const r = await parse(ofdFixture({ pages, bookmarks, rootExtra: outlines }));
+    assert.deepEqual(JSON.parse(JSON.stringify(r.outline)), JSON.parse(JSON.stringify(want)), JSON.stringify(bookmarks));
+  }
+});
+
 test('bookmark filtering: ASCII anchors dropped, outlines without Chinese titles empty', async () => {
   const node = (title, page = 0, children = []) => ({ title, page, children });
   const cases = [

@@ -16,7 +16,6 @@ import { userAt } from './user-journey-driver.mjs';
 
 const sample = join(buildDir, 'sample', 'lumvo-sample.ofd');
 const skip = desktopSkip() || (!existsSync(sample) && `sample document not built: ${sample}`);
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 const DARK_BG = [15, 17, 21];
 const LIGHT_BG = [233, 235, 238];
@@ -34,7 +33,7 @@ async function measureLayout({ w, h }) {
       const tabs = box('tabs');
       window.__lumvo.settings.open();
       return {
-        btnSettings: box('btnSettings'), btnSetClose: box('btnSetClose'), swAssoc: box('swAssoc'), tabs,
+        btnOpen: box('btnOpen'), btnSettings: box('btnSettings'), btnSetClose: box('btnSetClose'), swAssoc: box('swAssoc'), tabs,
         dark: document.querySelector('#segTheme [data-theme-val="dark"]').getBoundingClientRect().toJSON(),
         light: document.querySelector('#segTheme [data-theme-val="light"]').getBoundingClientRect().toJSON(),
       };
@@ -46,11 +45,38 @@ async function measureLayout({ w, h }) {
 
 const centre = (b) => [Math.round(b.x + b.width / 2), Math.round(b.y + b.height / 2)];
 
+/** Whether the page has drawn its toolbar: the accent of the open button, just inside its left edge. */
+function toolbarDrawn(hands, layout) {
+  const c = hands.look()?.at([Math.round(layout.btnOpen.x + 4), Math.round(layout.btnOpen.y + layout.btnOpen.height / 2)]);
+  return !!c && c[2] > c[0] + 120;
+}
+
+/** The sum of a region's pixels in one look of the window (null when it cannot be read). */
+function regionSum(hands, b) {
+  const shot = hands.look();
+  if (!shot) return null;
+  let sum = 0;
+  for (let y = Math.round(b.y); y < b.y + b.height; y++) for (let x = Math.round(b.x); x < b.x + b.width; x++) sum += shot.at([x, y]).reduce((a, v) => a + v, 0);
+  return sum;
+}
+
+/** Waits until a region has changed from `before` and then looks the same twice in a row. */
+async function waitRegionSettled(hands, b, before, what) {
+  let last = null;
+  await waitFor(() => {
+    const now = regionSum(hands, b);
+    const settled = now !== null && now !== before && now === last;
+    last = now;
+    return settled;
+  }, what, 10000, 150);
+}
+
 /** The user's pointer and eyes on one window. */
 function handsOn(box, windowId) {
   const user = userAt(box);
   return {
     click: (point) => user.click(windowId, point),
+    keys: (...combos) => user.keys(windowId, ...combos),
     /** The window's pixels: { w, h, at([x, y]) → [r, g, b] }, or null when the window cannot be read. */
     look() {
       const dir = mkdtempSync(join(tmpdir(), 'lumvo-look-'));
@@ -131,6 +157,16 @@ describe('the viewer shell in the real program', { skip }, () => {
       assert.ok(two[0].start <= one[0].start + 2, 'the first tab stays first');
       assert.ok(near(two[1].colour, one[0].colour, 6), 'the new tab is the active one');
       assert.ok(!near(two[0].colour, two[1].colour, 2), 'the first tab is no longer active');
+      // the keys as GTK delivers them (Shift+Tab arrives as ISO_Left_Tab), to the page once clicked
+      await hands.click([Math.round(layout.tabs.x + layout.tabs.width - 30), Math.round(layout.tabs.y + layout.tabs.height + 40)]);
+      const activeIs = (k) => {
+        const r = tabRuns(hands.look(), layout.tabs);
+        return r.length === 2 && near(r[k].colour, one[0].colour, 6) && !near(r[1 - k].colour, one[0].colour, 2);
+      };
+      for (const [combo, k] of [['ctrl+Tab', 0], ['ctrl+Tab', 1], ['ctrl+shift+Tab', 0], ['ctrl+ISO_Left_Tab', 1]]) {
+        await hands.keys(combo);
+        await waitFor(() => activeIs(k), `tab ${k + 1} active after ${combo}`, 10000, 200);
+      }
       assert.ok(app.running());
     } finally {
       await closeApp(app);
@@ -157,9 +193,11 @@ describe('the viewer shell in the real program', { skip }, () => {
       return n;
     };
     try {
-      await sleep(1500); // the page's start-up
+      await waitFor(() => toolbarDrawn(hands, layout), 'the page drawn', 30000, 200);
+      const panelArea = { x: layout.swAssoc.x - 6, y: layout.swAssoc.y - 12, width: layout.swAssoc.width + 12, height: layout.swAssoc.height + 24 };
+      const before = regionSum(hands, panelArea);
       await hands.click(centre(layout.btnSettings));
-      await sleep(1000);
+      await waitRegionSettled(hands, panelArea, before, 'the settings panel shown');
       assert.equal(accentPixels(), 0, 'the switch shows off');
       await hands.click(centre(layout.swAssoc));
       await waitFor(() => existsSync(entry) && existsSync(marker), 'the desktop entry and the marker', 20000, 200);
@@ -208,7 +246,7 @@ describe('the viewer shell in the real program', { skip }, () => {
       const geometry = windowGeometry(box, id);
       const corner = [geometry.w - 30, geometry.h - 40]; // the stage above the status bar
       assert.ok(near(first.at(corner), want), `first frame ${first.at(corner)}, ${pick} wanted`);
-      await sleep(2000);
+      await waitFor(() => toolbarDrawn(hands, layout), 'the page drawn', 30000, 200);
       assert.ok(near(hands.look().at(corner), want), `still ${pick} once the page has drawn`);
     } finally {
       await closeApp(app);

@@ -9,9 +9,10 @@ let ctx;
 let page;
 viewerSuite((c) => { ctx = c; page = c.page; }, { clipboard: true });
 
-/** Fires a drag event carrying files (name → bytes URL or text) at an element. */
-const fireDrag = (type, selector, files = []) => page.evaluate(async ([t, sel, list]) => {
+/** Fires a drag event carrying files (name → bytes URL or text), and a URI list when given, at an element. */
+const fireDrag = (type, selector, files = [], uriList = '') => page.evaluate(async ([t, sel, list, uris]) => {
   const dt = new DataTransfer();
+  if (uris) dt.setData('text/uri-list', uris);
   for (const [name, src] of list) {
     const body = src.startsWith('/') ? await (await fetch(src)).arrayBuffer() : src;
     dt.items.add(new File([body], name));
@@ -19,7 +20,7 @@ const fireDrag = (type, selector, files = []) => page.evaluate(async ([t, sel, l
   const ev = new DragEvent(t, { bubbles: true, cancelable: true, dataTransfer: dt });
   document.querySelector(sel).dispatchEvent(ev);
   return ev.defaultPrevented;
-}, [type, selector, files]);
+}, [type, selector, files, uriList]);
 
 const hintOn = () => page.$eval('#dropHint', (e) => e.classList.contains('on'));
 
@@ -52,6 +53,28 @@ test('dropping files: other types are refused by name, documents open in a tab',
   await page.waitForFunction(() => document.getElementById('docName').textContent === 'Report.PDF');
   assert.deepEqual(await tabNames(page), ['Report.PDF']);
   assert.deepEqual((await toastTexts(page)).filter((t) => t.startsWith('只能')), ['只能打开 OFD 或 PDF：a.docx']);
+});
+
+test('a dropped file with its path in the URI list is matched against open tabs and enters the recent list', async () => {
+  await openDocs(page, '/docs/a.pdf');
+  // the path of a file dropped from a file manager, percent-encoded UTF-8
+  const dropped = '/docs/b.pdf';
+  await fireDrag('drop', '#stage', [['b.pdf', dropped]], `# from a file manager\r\nfile://${encodeURI(dropped)}\r\n`);
+  await page.waitForFunction(() => document.getElementById('docName').textContent === 'b.pdf');
+  assert.equal(await viewerState(page, (s) => s.filePath), dropped);
+  assert.equal(await viewerState(page, (s) => s.recent[0]), dropped);
+
+  const steps = [
+    // [file dropped, its URI, tabs after, active after]
+    [['a.pdf', '/docs/a.pdf'], 'file:///docs/a.pdf', ['a.pdf', 'b.pdf'], 'a.pdf'], // already open: its tab
+    [['b.pdf', '/docs/b.pdf'], 'file://localhost/docs/b.pdf', ['a.pdf', 'b.pdf'], 'b.pdf'],
+  ];
+  for (const [file, uri, tabs, active] of steps) {
+    await fireDrag('drop', '#stage', [file], `${uri}\r\n`);
+    await page.waitForFunction((name) => document.querySelector('#tabList .tab.active .tab-name')?.textContent === name, active);
+    await page.waitForFunction(() => !document.getElementById('busy').classList.contains('on'));
+    assert.deepEqual(await tabNames(page), tabs, uri);
+  }
 });
 
 const menuLabels = () => page.$$eval('#ctxMenu > *', (els) => els.map((e) => (e.classList.contains('ctx-sep') ? '—' : e.textContent)));
@@ -202,4 +225,36 @@ test('tooltips: below the button, above it near the bottom edge, none on a disab
   })()`);
   assert.equal(above.on, true);
   assert.equal(above.top, above.want);
+});
+
+test('one tooltip: no element keeps a title for the web view to show natively; the page tip shows the text', async () => {
+  await page.clock.install();
+  await loadViewer(page, ctx.url);
+  await openDocs(page, '/docs/a.pdf', '/docs/b.pdf');
+  await page.click('#btnOutline');
+  await page.waitForSelector('#outlineTree .ol-pgbtn');
+  // text set later by code, as a new button in the toolbar would carry it
+  await page.evaluate(() => {
+    const b = document.createElement('button');
+    b.id = 'lateButton';
+    b.title = '稍后加入';
+    document.getElementById('bar').append(b);
+    document.getElementById('btnSettings').title = '设置（新）';
+  });
+  await page.clock.runFor(10);
+  const titled = await page.$$eval('[title]', (els) => els.map((e) => e.id || e.className));
+  assert.deepEqual(titled, []);
+  const cases = [
+    // [element hovered, tip text]
+    ['#tabList .tab:nth-child(1) .tab-name', '/docs/a.pdf'],
+    ['#tabList .tab:nth-child(1) .tab-close', '关闭标签页（Ctrl+W）'],
+    ['#btnOpen', '打开文件（Ctrl+O）'],
+    ['#btnSettings', '设置（新）'],
+    ['#lateButton', '稍后加入'],
+  ];
+  for (const [selector, text] of cases) {
+    await page.hover(selector);
+    await page.clock.runFor(700);
+    assert.deepEqual(await page.evaluate(() => [window.__lumvo_tip.on, window.__lumvo_tip.text]), [true, text], selector);
+  }
 });

@@ -61,9 +61,9 @@ test('turning the association on and off through the host', async () => {
 
   const steps = [
     // [how it starts, argument, host message, note in flight, note after, toast]
-    [() => page.click('#swAssoc'), true, '', '正在写入注册表…', 'set-note ok | 已关联', '已关联 .ofd 文件'],
+    [() => page.click('#swAssoc'), true, '', '正在写入文件关联…', 'set-note ok | 已关联', '已关联 .ofd 文件'],
     [() => page.click('#rowAssoc', { position: { x: 10, y: 10 } }), false, '', '正在取消关联…', 'set-note ok | 已取消关联', '已取消 .ofd 关联'],
-    [async () => { await page.focus('#swAssoc'); await page.keyboard.press(' '); }, true, '已写入 3 项', '正在写入注册表…', 'set-note ok | 已写入 3 项', '已关联 .ofd 文件'],
+    [async () => { await page.focus('#swAssoc'); await page.keyboard.press(' '); }, true, '已写入 3 项', '正在写入文件关联…', 'set-note ok | 已写入 3 项', '已关联 .ofd 文件'],
     [async () => { await page.focus('#swAssoc'); await page.keyboard.press('Enter'); }, false, '', '正在取消关联…', 'set-note ok | 已取消关联', '已取消 .ofd 关联'],
   ];
   for (const [start, enable, message, flight, after, toastText] of steps) {
@@ -101,21 +101,39 @@ test('an unreadable association state leaves the switch and says so', async () =
   await page.close();
 });
 
-test('the about block: the version from the page title and the program folder from the host', async () => {
+test('the about block: the version from the page title, the program and data folders from the host', async () => {
   const cases = [
-    // [page title, app_dir reply, version shown, folder shown]
-    ['Lumvo', '/opt/lumvo', `v${VERSION}`, '/opt/lumvo'], // no version in the title: the build's
-    ['Lumvo v2.10.3 (test)', { error: 'no' }, 'v2.10.3', '—'],
+    // [page title, app_dir reply, data_dir reply, version shown, program folder shown, data note shown]
+    ['Lumvo', '/opt/lumvo', '/home/u/.config/Lumvo', `v${VERSION}`, '/opt/lumvo', '配置存放于 /home/u/.config/Lumvo'],
+    ['Lumvo v2.10.3 (test)', { error: 'no' }, null, 'v2.10.3', '—', '配置存放于 ~/.config/Lumvo'],
   ];
-  for (const [title, dir, version, folder] of cases) {
-    const page = await hostPage(ctx, { replies: { app_dir: dir } });
+  for (const [title, appDir, dataDir, version, folder, note] of cases) {
+    const page = await hostPage(ctx, { replies: { app_dir: appDir, data_dir: dataDir } });
     await loadViewer(page, ctx.url);
     await page.evaluate((t) => { document.title = t; }, title);
     await page.click('#btnSettings');
-    await page.waitForFunction(() => window.__fakeHost.calls.some(([c]) => c === 'app_dir'));
+    await page.waitForFunction(() => ['app_dir', 'data_dir'].every((n) => window.__fakeHost.calls.some(([c]) => c === n)));
     await page.evaluate(() => new Promise((r) => setTimeout(r, 0)));
-    const shown = await page.evaluate(() => [document.getElementById('setVer').textContent, document.getElementById('setExePath').textContent]);
-    assert.deepEqual(shown, [version, folder], title);
+    const shown = await page.evaluate(() => ['setVer', 'setExePath', 'setDataDir'].map((id) => document.getElementById(id).textContent));
+    assert.deepEqual(shown, [version, folder, note], title);
     await page.close();
   }
+});
+
+test('the settings panel speaks of this platform: no Windows folders, registry or Windows setting', async () => {
+  const page = await hostPage(ctx, { replies: { assoc_set: { defer: true }, data_dir: '/home/u/.config/Lumvo' } });
+  await loadViewer(page, ctx.url);
+  await page.click('#btnSettings');
+  await page.click('#swAssoc');
+  await page.waitForFunction(() => window.__fakeHost.waiting.assoc_set);
+  const words = await page.evaluate(() => {
+    const panel = document.getElementById('settings');
+    const tips = [...panel.querySelectorAll('[data-tip], [title]')].map((e) => e.dataset.tip || e.title);
+    return [panel.textContent, ...tips].join('\n');
+  });
+  await page.evaluate(() => window.__fakeHost.release('assoc_set', '已关联'));
+  for (const word of ['%APPDATA%', 'Windows', '注册表']) assert.ok(!words.includes(word), `${word} in: ${words}`);
+  assert.match(words, /正在写入文件关联…/);
+  assert.match(words, /跟随系统的深色\/浅色设置/);
+  await page.close();
 });

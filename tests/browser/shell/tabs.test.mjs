@@ -96,6 +96,24 @@ test('Ctrl+Tab and Ctrl+Shift+Tab cycle and wrap at both ends', async () => {
   }
 });
 
+test('Ctrl+Shift+Tab as WebKitGTK reports it goes back one tab', async () => {
+  await openDocs(page, A, B, C);
+  const presses = [
+    // [key, shift flag, active tab after]: X names Shift+Tab by its own keysym
+    ['ISO_Left_Tab', true, 'b.pdf'],
+    ['ISO_Left_Tab', false, 'a.pdf'],
+    ['Tab', true, 'c.pdf'],
+  ];
+  for (const [key, shiftKey, active] of presses) {
+    const prevented = await page.evaluate(([k, shift]) => {
+      const e = new KeyboardEvent('keydown', { key: k, code: 'Tab', ctrlKey: true, shiftKey: shift, bubbles: true, cancelable: true });
+      return !document.body.dispatchEvent(e);
+    }, [key, shiftKey]);
+    assert.equal(await activeName(page), active, `${key} shift=${shiftKey}`);
+    assert.equal(prevented, true, key);
+  }
+});
+
 test('closing the last tab returns to the empty card and keeps the spread setting', async () => {
   await openDocs(page, A);
   await page.click('#btnSpread');
@@ -104,7 +122,7 @@ test('closing the last tab returns to the empty card and keeps the spread settin
     empty: !document.getElementById('empty').hidden,
     viewer: document.getElementById('viewer').classList.contains('on'),
     name: document.getElementById('docName').textContent,
-    title: document.getElementById('docName').hasAttribute('title'),
+    title: document.getElementById('docName').hasAttribute('data-tip'),
     total: document.getElementById('pageTotal').textContent,
     info: document.getElementById('stInfo').textContent,
     zoomDisabled: document.getElementById('btnZoomIn').disabled,

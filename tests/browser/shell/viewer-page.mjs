@@ -90,12 +90,13 @@ export async function recordKeyDefaults(page) {
 
 /**
  * One browser for a test file with the /docs/ documents mounted, and a freshly loaded viewer
- * before every test; `use(ctx)` receives the browser context once it is up.
+ * before every test; `use(ctx)` receives the browser context once it is up. `names` picks the
+ * small documents mounted besides the fixed ones.
  */
-export function viewerSuite(use, { clipboard = false } = {}) {
+export function viewerSuite(use, { clipboard = false, names } = {}) {
   let ctx;
   before(async () => {
-    ctx = await openBrowser({ mounts: docMounts() });
+    ctx = await openBrowser({ mounts: docMounts(names) });
     if (clipboard) await ctx.browser.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: ctx.server.url });
     // every test starts from nothing saved (spread view, recent list and rail choice persist)
     await ctx.page.addInitScript(() => { if (location.pathname.endsWith('/index.html')) localStorage.clear(); });

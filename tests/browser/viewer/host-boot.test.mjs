@@ -95,7 +95,7 @@ test('a read failure shows the host\'s message and leaves the recent list alone'
   assert.deepEqual(await tabNames(page), []);
   assert.equal(await page.$eval('#busy', (e) => e.classList.contains('on')), false);
   assert.equal(await page.evaluate(() => window.__calls.filter(([n]) => n === 'save_state').length), 0);
-  assert.deepEqual(await page.$$eval('#recentList .recent-item', (els) => els.map((e) => e.title)), ['/docs/a.ofd']);
+  assert.deepEqual(await page.$$eval('#recentList .recent-item', (els) => els.map((e) => e.dataset.tip)), ['/docs/a.ofd']);
   await page.close();
 });
 

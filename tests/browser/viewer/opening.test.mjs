@@ -28,7 +28,7 @@ const live = (page) => page.evaluate(() => ({
   percent: document.getElementById('stPercent').textContent,
   liveHidden: document.getElementById('stLive').classList.contains('hide'),
   name: document.getElementById('docName').textContent,
-  nameTitle: document.getElementById('docName').title,
+  nameTitle: document.getElementById('docName').dataset.tip,
   emptyHidden: document.getElementById('empty').hidden,
   placeholders: document.querySelectorAll('#pages .page').length,
 }));
@@ -67,7 +67,8 @@ test('the page query parameter', async (t) => {
     await t.test(`page=${param} shows page ${expected}`, async () => {
       await openViewer(page, url, `?src=/docs/five.pdf&page=${param}`);
       await waitDocument(page);
-      await page.waitForTimeout(60); // the jump happens 30 ms after the document shows
+      // the jump comes shortly after the document shows; pages out of range make none
+      await page.waitForFunction((want) => document.getElementById('pageInput').value === String(want), expected);
       const top = await scrollSettled(page);
       const s = await live(page);
       assert.equal(s.input, String(expected));
@@ -118,7 +119,7 @@ test('the recent list keeps ten paths, newest first, without duplicates, across 
   assert.deepEqual(Object.keys(stored), ['recent', 'spread', 'theme', 'railOn']);
   assert.deepEqual(stored.recent, expected);
   await openViewer(page, url);
-  const shown = await page.$$eval('#recentList .recent-item', (els) => els.map((e) => [e.title, e.querySelector('.ri-name').textContent, e.querySelector('.ri-dir').textContent]));
+  const shown = await page.$$eval('#recentList .recent-item', (els) => els.map((e) => [e.dataset.tip, e.querySelector('.ri-name').textContent, e.querySelector('.ri-dir').textContent]));
   assert.deepEqual(shown, expected.map((p) => [p, p.slice(6), '/docs']));
   await page.click('#recentList .recent-item:nth-child(3)');
   await waitDocument(page);

@@ -87,6 +87,45 @@ test('rotating a page in fit-width mode turns it landscape and refits to the wid
   await ctx.page.waitForFunction(() => [...document.querySelectorAll('#toasts .toast')].some((e) => e.textContent === '当前没有旋转过的页面'));
 });
 
+test('turning the page being read keeps it in place: its top, or the same share of it, stays at the top', async () => {
+  const cases = [
+    // [share of page 5's height scrolled past before turning it]
+    0, 0.5,
+  ];
+  for (const share of cases) {
+    await show('/docs/p8.ofd');
+    const place = await viewerCall(ctx.page, (pv, s, k) => {
+      pv.goPage(5);
+      const stage = document.getElementById('stage');
+      if (k) stage.scrollTop = s.pageTops[5] + k * s.pageEls[5].offsetHeight;
+      return stage.scrollTop - s.pageTops[5];
+    }, share);
+    await ctx.page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+    await ctx.page.evaluate(() => window.__lumvo.rotate.page(5));
+    const after = await viewerCall(ctx.page, (pv, s) => {
+      const stage = document.getElementById('stage');
+      return { current: s.current, offset: stage.scrollTop - s.pageTops[5], height: s.pageEls[5].offsetHeight, landscape: s.pageEls[5].offsetWidth > s.pageEls[5].offsetHeight };
+    });
+    assert.equal(after.current, 5, `share ${share}`);
+    assert.equal(after.landscape, true);
+    const want = share ? share * after.height : place;
+    assert.ok(Math.abs(after.offset - want) <= 1, `share ${share}: ${after.offset} from the page top, wanted ${want}`);
+  }
+});
+
+test('a jump over more than a few pages lands at once; a short one scrolls smoothly', async () => {
+  await show('/docs/p25.ofd');
+  const jump = (i) => viewerCall(ctx.page, (pv, s, to) => {
+    pv.goPage(to);
+    return { at: document.getElementById('stage').scrollTop, want: s.pageTops[to] - 16 };
+  }, i);
+  const far = await jump(20);
+  assert.ok(Math.abs(far.at - far.want) <= 1, `far jump at ${far.at}, wanted ${far.want}`);
+  const near = await jump(22);
+  assert.ok(Math.abs(near.at - near.want) > 1, 'a two-page step does not land in the same turn');
+  assert.ok(Math.abs(await scrollSettled(ctx.page) - near.want) <= 1);
+});
+
 test('spread view pairs pages and lands on odd pages', async () => {
   await show('/docs/p8.ofd');
   await viewerCall(ctx.page, (pv) => pv.toggleSpread());
@@ -128,6 +167,15 @@ test('the current page is the one under the 32 % line', async () => {
   assert.ok(Number.parseInt(pct, 10) > 40 && Number.parseInt(pct, 10) < 90, pct);
 });
 
+/** Waits until no page is being drawn and the PDF queue is empty. */
+function renderingIdle() {
+  return ctx.page.waitForFunction(async () => {
+    const { state } = await import('/ui/js/app/state.js');
+    const { pdfQueue } = await import('/ui/js/app/pdf-queue.js');
+    return state.rendering.size === 0 && pdfQueue.running === 0 && pdfQueue.waiting === 0;
+  });
+}
+
 async function scrollThrough() {
   return ctx.page.evaluate(async () => {
     const stage = document.getElementById('stage');
@@ -161,7 +209,9 @@ test('a PDF page re-renders after a 20 % zoom step but not after a 1 % width cha
   await ctx.page.evaluate(() => { window.__canvas0 = document.querySelector('#pages .page[data-index="0"] > canvas'); });
   const same = () => ctx.page.evaluate(() => document.querySelector('#pages .page[data-index="0"] > canvas') === window.__canvas0);
   await viewerCall(ctx.page, (pv, s) => pv.setZoom(s.zoom * 1.01));
-  await ctx.page.waitForTimeout(400);
+  // the delayed render pass has run and chosen: nothing to draw again
+  await ctx.page.waitForFunction(async () => (await import('/ui/js/app/state.js')).state._zoomTimer === null);
+  assert.deepEqual(await viewerCall(ctx.page, (pv, s) => s.rendering.size), 0);
   assert.equal(await same(), true, 'a 1 % change keeps the canvas');
   await viewerCall(ctx.page, (pv, s) => pv.setZoom(s.zoom * 1.2));
   assert.equal(await same(), true, 'the old canvas stays until the new one is ready');
@@ -189,7 +239,7 @@ test('a page turned by its own dictionary is not drawn again and again', async (
   await ctx.page.evaluate(() => { window.__canvas0 = document.querySelector('#pages .page[data-index="0"] > canvas'); });
   await viewerCall(ctx.page, (pv) => { for (let k = 0; k < 5; k++) pv.ensureVisible(); return pv.pdfStale(document.querySelector('#pages .page[data-index="0"]')); })
     .then((stale) => assert.equal(stale, false));
-  await ctx.page.waitForTimeout(300);
+  await renderingIdle();
   assert.equal(await ctx.page.evaluate(() => document.querySelector('#pages .page[data-index="0"] > canvas') === window.__canvas0), true);
   const emptied = await ctx.page.evaluate(() => {
     window.__lumvo.rotate.page(0);

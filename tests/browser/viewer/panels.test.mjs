@@ -3,6 +3,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { makePdf } from '../pdf-fixtures.mjs';
+import { corpusSkip } from '../../support/paths.mjs';
 import { OFD_TYPE, PDF_TYPE, ofdOfPages, openViewer, viewerSession, viewerCall, scrollSettled, waitFitted } from './viewer-fixtures.mjs';
 
 const mounts = {
@@ -48,6 +49,27 @@ test('thumbnails are drawn around the rail\'s scroll position only', async () =>
   assert.equal(await ctx.page.$eval('#railList .thumb.cur', (e) => e.dataset.index), '37');
 });
 
+test('the rail follows the page being read: End, Home and a jump bring its thumbnail into view, drawn', async () => {
+  await show('/docs/long.ofd');
+  const thumbShown = (i) => ctx.page.waitForFunction((index) => {
+    const rail = document.getElementById('rail').getBoundingClientRect();
+    const thumb = document.querySelector(`#railList .thumb[data-index="${index}"]`);
+    const r = thumb.getBoundingClientRect();
+    return thumb.classList.contains('cur') && r.top >= rail.top - 0.5 && r.bottom <= rail.bottom + 0.5
+      && !!thumb.querySelector('.thumb-sheet > svg');
+  }, i);
+  const steps = [
+    // [how, page index after]
+    [() => ctx.page.keyboard.press('End'), 39],
+    [() => ctx.page.keyboard.press('Home'), 0],
+    [() => viewerCall(ctx.page, (pv, s, i) => pv.goPage(i), 20), 20],
+  ];
+  for (const [act, index] of steps) {
+    await act();
+    await thumbShown(index);
+  }
+});
+
 test('the rail and its choice survive a reload', async () => {
   await openViewer(ctx.page, ctx.url);
   await ctx.page.evaluate(() => localStorage.clear());
@@ -91,8 +113,8 @@ test('the outline highlights the entry of the current page', async (t) => {
     await t.test(`page ${pageNo}`, async () => assert.deepEqual(await highlightOn(pageNo), expected));
   }
   await t.test('an entry without a page does nothing', async () => {
+    // a jump would set the page field within the click itself
     await ctx.page.click('#outlineTree .ol-item:not(:has(.ol-pg))');
-    await ctx.page.waitForTimeout(100);
     assert.equal(await ctx.page.$eval('#pageInput', (e) => e.value), '2');
   });
   await t.test('a click on an entry jumps', async () => {
@@ -119,6 +141,15 @@ test('a document without bookmarks shows the page grid', async () => {
   await ctx.page.click('.ol-pgbtn[data-index="3"]');
   await scrollSettled(ctx.page);
   assert.equal(await ctx.page.$eval('.ol-pgbtn.cur', (e) => e.textContent), '4');
+});
+
+test('an OFD whose contents are in its Outlines shows them, not the page grid', { skip: corpusSkip('ofd') }, async () => {
+  await show('/corpus/ofd/z.ofd');
+  await openOutline();
+  const items = await ctx.page.$$eval('#outlineTree .ol-item', (els) => els.map((e) => [e.querySelector('.ol-text').textContent, e.querySelector('.ol-pg')?.textContent ?? null]));
+  assert.deepEqual(items, [['11.4字型变换', '1'], ['1、一对一', '1'], ['2、多对一', '2'], ['3、一对多', '3'], ['4、多对多', '4']]);
+  assert.equal(await ctx.page.$('#outlineTree .ol-grid'), null);
+  assert.deepEqual(await highlightOn(3), ['3、一对多']);
 });
 
 test('a PDF outline shows as a tree with page labels', async () => {

@@ -75,3 +75,15 @@ test('a task that throws synchronously still frees its slot', async () => {
   await assert.rejects(q.run(() => { throw new Error('sync'); }), /sync/);
   assert.equal(await q.run(() => 5), 5);
 });
+
+test('urgent jobs (pages on screen) start before waiting thumbnails, in their own arrival order', async () => {
+  const q = createQueue(1);
+  const started = [];
+  let open;
+  const gate = new Promise((r) => { open = r; });
+  const job = (k) => () => { started.push(k); return k === 'busy' ? gate : k; };
+  const runs = [q.run(job('busy')), q.run(job('thumb 1')), q.run(job('thumb 2')), q.run(job('page 1'), { urgent: true }), q.run(job('page 2'), { urgent: true })];
+  open();
+  await Promise.all(runs);
+  assert.deepEqual(started, ['busy', 'page 1', 'page 2', 'thumb 1', 'thumb 2']);
+});

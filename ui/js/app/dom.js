@@ -2,7 +2,7 @@
 
 export const $ = (id) => document.getElementById(id);
 
-/** Creates an element: `el('div', {class: 'a b', text: '…', title: '…', data: {index: 3}}, children)`. */
+/** Creates an element: `el('div', {class: 'a b', text: '…', data: {index: 3}}, children)`. */
 export function el(tag, props = {}, children = []) {
   const node = document.createElement(tag);
   for (const [key, value] of Object.entries(props)) {
@@ -27,6 +27,16 @@ export function lastComponent(path) {
 export function dirOf(path) {
   const s = String(path ?? '');
   return s.slice(0, Math.max(0, Math.max(s.lastIndexOf('/'), s.lastIndexOf('\\'))));
+}
+
+/** Scrolls `box` along one axis ('x' or 'y') just enough to show `item` whole. */
+export function revealWithin(box, item, axis = 'y') {
+  if (!box || !item) return;
+  const [start, end, prop] = axis === 'x' ? ['left', 'right', 'scrollLeft'] : ['top', 'bottom', 'scrollTop'];
+  const view = box.getBoundingClientRect();
+  const r = item.getBoundingClientRect();
+  if (r[start] < view[start]) box[prop] -= view[start] - r[start];
+  else if (r[end] > view[end]) box[prop] += r[end] - view[end];
 }
 
 /** Runs `fn` on the next animation frame. */

@@ -2,6 +2,7 @@
 import { $ } from './dom.js';
 import { toast } from './feedback.js';
 import { openFromFileObj } from './opening.js';
+import { droppedPath } from './drop-path.js';
 
 /** How many drag-enter events are not yet matched by a drag-leave. */
 export let dragDepth = 0;
@@ -22,7 +23,7 @@ function onDrop(e) {
     toast(`只能打开 OFD 或 PDF：${file.name}`, 'err');
     return;
   }
-  openFromFileObj(file);
+  openFromFileObj(file, droppedPath(e.dataTransfer.getData('text/uri-list'), file.name));
 }
 
 export function bindDropOpen() {

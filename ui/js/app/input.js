@@ -18,6 +18,7 @@ import { bindKeys } from './keymap.js';
 import { bindDropOpen } from './drop-open.js';
 import { bindContextMenu, hideContextMenu } from './context-menu.js';
 import { bindSettings } from './settings.js';
+import { bindTabStrip } from './tab-strip.js';
 
 const ZOOM_STEP = 1.2;
 const WHEEL_STEP = 1.12;
@@ -122,4 +123,5 @@ export function bind() {
   bindDropOpen();
   bindContextMenu();
   bindSettings();
+  bindTabStrip();
 }

@@ -26,6 +26,14 @@ function selectNodeText(node) {
   sel.addRange(range);
 }
 
+/**
+ * Tab as the platforms report it: WebKitGTK gives Shift+Tab the key name of the X keysym
+ * ("ISO_Left_Tab"), sometimes without the shift flag.
+ */
+const BACK_TAB_KEYS = new Set(['iso_left_tab', 'backtab']);
+const isTabKey = (e, k) => k === 'tab' || BACK_TAB_KEYS.has(k) || e.code === 'Tab';
+const isBackTab = (e, k) => e.shiftKey || BACK_TAB_KEYS.has(k);
+
 const lastPage = () => (state.doc ? state.doc.pages.length - 1 : 0);
 
 /**
@@ -37,7 +45,7 @@ const ROWS = [
   [(e, k, ctrl) => ctrl && k === 'a' && !!state.doc && !!currentTextLayer(), () => selectNodeText(currentTextLayer()), true],
   [(e, k, ctrl) => ctrl && k === 'o', () => $('btnOpen')?.click(), true],
   [(e, k, ctrl) => ctrl && k === 'w', () => { if (state.activeTabId != null) closeTab(state.activeTabId); }, true],
-  [(e, k) => e.ctrlKey && k === 'tab', (e) => cycleTab(e.shiftKey ? -1 : 1), true],
+  [(e, k) => e.ctrlKey && isTabKey(e, k), (e, k) => cycleTab(isBackTab(e, k) ? -1 : 1), true],
   [(e, k, ctrl) => ctrl && k === 't', () => $('btnNewTab')?.click(), true],
   [(e, k) => k === 'pagedown' || k === 'arrowright', () => goPage(state.current + pageStep()), false],
   [(e, k) => k === 'pageup' || k === 'arrowleft', () => goPage(state.current - pageStep()), false],
@@ -62,7 +70,7 @@ export function onKeyDown(e) {
   const row = ROWS.find(([matches]) => matches(e, key, ctrl));
   if (!row) return;
   if (row[2]) e.preventDefault();
-  row[1](e);
+  row[1](e, key);
 }
 
 export function bindKeys() {

@@ -42,12 +42,14 @@ export function openByPath(path) {
   });
 }
 
-export function openFromFileObj(file) {
+/** Opens a File (a drop or the file field); with its local path it is matched and remembered as one opened by path. */
+export function openFromFileObj(file, path = '') {
   return enqueueOpen(async () => {
     try {
       setBusy(true, '正在读取文件…');
       const bytes = new Uint8Array(await file.arrayBuffer());
-      await openInNewTab(bytes, file.name, file.path || '');
+      await openInNewTab(bytes, file.name, path);
+      if (path) pushRecent(path);
     } catch (err) {
       openFailed(err);
     }
@@ -67,7 +69,7 @@ async function parseDocument(kind, bytes) {
 function showDocumentChrome(doc) {
   const n = doc.pages.length;
   $('docName').textContent = state.fileName;
-  $('docName').title = state.filePath || state.fileName;
+  $('docName').dataset.tip = state.filePath || state.fileName;
   $('empty').hidden = true;
   $('viewer').classList.add('on');
   $('pageTotal').textContent = `/ ${n}`;

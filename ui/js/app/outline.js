@@ -1,6 +1,6 @@
 // The outline panel: the document's outline as a tree, or a grid of page numbers without one.
 import { state } from './state.js';
-import { $, el } from './dom.js';
+import { $, el, revealWithin } from './dom.js';
 import { engines } from './engines.js';
 import { goPage } from './pageview/navigation.js';
 import { refit } from './pageview/zoom.js';
@@ -50,7 +50,7 @@ export async function buildOutline() {
 export function renderOutlineNodes(container, nodes) {
   for (const node of nodes) {
     const title = String(node.title ?? '');
-    const item = el('button', { class: 'ol-item' }, [el('span', { class: 'ol-text', text: title, title })]);
+    const item = el('button', { class: 'ol-item' }, [el('span', { class: 'ol-text', text: title, data: { tip: title } })]);
     if (Number.isInteger(node.page)) {
       const page = node.page;
       item.append(el('span', { class: 'ol-pg', text: String(page + 1) }));
@@ -88,14 +88,6 @@ export function activeOutlineIndex(pages, current) {
   return active;
 }
 
-function scrollIntoPanel(item) {
-  const tree = $('outlineTree');
-  const r = item.getBoundingClientRect();
-  const t = tree.getBoundingClientRect();
-  if (r.top < t.top) tree.scrollTop += r.top - t.top;
-  else if (r.bottom > t.bottom) tree.scrollTop += r.bottom - t.bottom;
-}
-
 export function syncOutlineUi() {
   if (!isOutlineOpen()) return;
   const flat = state.outlineFlat;
@@ -106,6 +98,6 @@ export function syncOutlineUi() {
   const k = activeOutlineIndex(flat.map((e) => e.page), state.current);
   const active = k >= 0 ? flat[k] : null;
   flat.forEach((e) => e.element.classList.toggle('cur', e === active));
-  if (active && active !== state._outlineActive) scrollIntoPanel(active.element);
+  if (active && active !== state._outlineActive) revealWithin($('outlineTree'), active.element);
   state._outlineActive = active;
 }

@@ -1,4 +1,5 @@
-// The PDF render queue: at most two jobs at once for the whole page, first in, first out.
+// The PDF render queue: at most two jobs at once for the whole page, first in, first out,
+// except that urgent jobs (the pages on screen) go before the others (thumbnails, exports).
 
 /** A queue running at most `limit` tasks at once; `run(task)` settles with the task's outcome. */
 export function createQueue(limit) {
@@ -18,9 +19,12 @@ export function createQueue(limit) {
     }
   }
   return {
-    run(task) {
+    run(task, { urgent = false } = {}) {
       return new Promise((resolve, reject) => {
-        waiting.push({ task, resolve, reject });
+        const job = { task, resolve, reject, urgent };
+        const at = urgent ? waiting.findIndex((w) => !w.urgent) : -1;
+        if (at < 0) waiting.push(job);
+        else waiting.splice(at, 0, job);
         pump();
       });
     },
@@ -31,6 +35,6 @@ export function createQueue(limit) {
 
 export const pdfQueue = createQueue(2);
 
-export function schedulePdf(task) {
-  return pdfQueue.run(task);
+export function schedulePdf(task, options) {
+  return pdfQueue.run(task, options);
 }

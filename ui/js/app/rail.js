@@ -1,6 +1,6 @@
 // The thumbnail rail: one thumbnail per page, drawn lazily around the rail's scroll position.
 import { state } from './state.js';
-import { $, el } from './dom.js';
+import { $, el, revealWithin } from './dom.js';
 import { saveState } from './bridge.js';
 import { engines } from './engines.js';
 import { schedulePdf } from './pdf-queue.js';
@@ -95,6 +95,7 @@ export function updateRailUi() {
   if (was !== shown) {
     requestAnimationFrame(() => {
       refit();
+      if (shown) revealWithin(rail, $('railList').children[state.current]);
       ensureThumbsVisible();
     });
   }

@@ -20,7 +20,7 @@ export function renderRecent() {
     return;
   }
   for (const path of state.recent) {
-    const item = el('button', { class: 'recent-item', title: path }, [
+    const item = el('button', { class: 'recent-item', data: { tip: path } }, [
       el('div', { class: 'ri-name', text: lastComponent(path) }),
       el('div', { class: 'ri-dir', text: dirOf(path) }),
     ]);

@@ -57,7 +57,7 @@ export async function toggleAssoc() {
   if (!sw || !hasHost() || sw.classList.contains('busy')) return; // one change at a time
   const target = sw.getAttribute('aria-checked') !== 'true';
   sw.classList.add('busy');
-  setNote(target ? '正在写入注册表…' : '正在取消关联…');
+  setNote(target ? '正在写入文件关联…' : '正在取消关联…');
   try {
     const message = await invoke('assoc_set', { enable: target });
     sw.setAttribute('aria-checked', target ? 'true' : 'false');
@@ -75,11 +75,19 @@ export async function fillAbout() {
   const version = /v[0-9][0-9.]*/.exec(document.title || '');
   if (version && $('setVer')) $('setVer').textContent = version[0];
   if (!hasHost()) return;
+  await Promise.all([
+    showHostFolder('app_dir', (dir) => { $('setExePath').textContent = dir; }),
+    showHostFolder('data_dir', (dir) => { $('setDataDir').textContent = `配置存放于 ${dir}`; }),
+  ]);
+}
+
+/** Shows a folder the host names; the text in place stays when it names none. */
+async function showHostFolder(command, show) {
   try {
-    const dir = await invoke('app_dir');
-    if (dir && $('setExePath')) $('setExePath').textContent = String(dir);
+    const dir = await invoke(command);
+    if (dir) show(String(dir));
   } catch {
-    // the dash stays
+    // the text in place stays
   }
 }
 

@@ -12,6 +12,7 @@ import { syncSignaturePanel } from './signature-panel.js';
 import { openFromBytes } from './opening.js';
 import { engines } from './engines.js';
 import { bindTabDrag, tabDrag } from './tab-drag.js';
+import { revealActiveTab } from './tab-strip.js';
 
 export const NEW_TAB_NAME = '新标签页';
 const EMPTY_DOC_NAME = '未打开文件';
@@ -54,8 +55,8 @@ function setDocName(name, title) {
   const el = $('docName');
   if (!el) return;
   el.textContent = name;
-  if (title) el.title = title;
-  else el.removeAttribute('title');
+  if (title) el.dataset.tip = title;
+  else delete el.dataset.tip;
 }
 
 /** Shows the empty card (no document) or the viewer (a document). */
@@ -253,14 +254,14 @@ function tabElement(tab, isActive) {
   const el = document.createElement('div');
   el.className = isActive ? 'tab active' : 'tab';
   el.dataset.tabId = String(tab.id);
-  el.title = live.filePath || live.fileName || NEW_TAB_NAME;
+  el.dataset.tip = live.filePath || live.fileName || NEW_TAB_NAME;
   const name = document.createElement('span');
   name.className = 'tab-name';
   name.textContent = live.fileName || NEW_TAB_NAME;
   const close = document.createElement('span');
   close.className = 'tab-close';
   close.textContent = '×';
-  close.title = '关闭标签页（Ctrl+W）';
+  close.dataset.tip = '关闭标签页（Ctrl+W）';
   el.append(name, close);
   close.addEventListener('click', (e) => {
     e.stopPropagation();
@@ -289,4 +290,5 @@ export function renderTabs() {
   if (!strip || !list) return;
   strip.style.display = state.tabs.length ? 'flex' : 'none';
   list.replaceChildren(...state.tabs.map((t) => tabElement(t, t.id === state.activeTabId)));
+  revealActiveTab();
 }

@@ -1,16 +1,18 @@
-// Quick hover tooltips for the toolbar's icon buttons (the native title tip is slow to show),
-// and `__lumvo_tip` for diagnosis.
-import { $, el } from './dom.js';
+// Quick hover tooltips (the native title tip is slow to show), and `__lumvo_tip` for diagnosis.
+// The page is the only one to show hover texts: a `title` attribute is moved into `data-tip`
+// as soon as it appears, since WebKitGTK would show it in a GTK tooltip of its own, over ours.
+import { el } from './dom.js';
 
 const SHOW_DELAY_MS = 620;
 const GAP = 8;
 const EDGE = 8;
 
-const tip = { box: null, el: null, timer: null };
+const tip = { box: null, el: null, pending: null, timer: null };
 
 export function hideTip() {
   clearTimeout(tip.timer);
   tip.timer = null;
+  tip.pending = null;
   tip.el = null;
   tip.box?.classList.remove('on');
 }
@@ -35,24 +37,50 @@ function placeTip(target, text) {
   box.classList.add('on');
 }
 
+const tipText = (target) => (target.dataset.tip || '').trim();
+
 function showTip(target) {
   tip.timer = null;
-  const text = (target.getAttribute('title') || '').trim();
-  if (!text) return;
+  tip.pending = null;
+  const text = tipText(target);
+  if (!text || !target.isConnected) return;
   tip.el = target;
   placeTip(target, text);
 }
 
-function bindTarget(target) {
-  if (target.dataset.tipBound) return;
-  target.dataset.tipBound = '1';
-  target.addEventListener('pointerenter', () => {
-    if (!(target.getAttribute('title') || '').trim() || target.disabled) return;
-    clearTimeout(tip.timer);
-    tip.timer = setTimeout(() => showTip(target), SHOW_DELAY_MS);
-  });
-  target.addEventListener('pointerleave', hideTip);
-  target.addEventListener('pointerdown', hideTip);
+/** The pointer came over an element: the innermost one with a hover text gets the tooltip. */
+function onPointerOver(e) {
+  const target = e.target.closest?.('[data-tip]');
+  if (target === tip.el || target === tip.pending) return;
+  hideTip();
+  if (!target || !tipText(target) || target.disabled) return;
+  tip.pending = target;
+  tip.timer = setTimeout(() => showTip(target), SHOW_DELAY_MS);
+}
+
+function onPointerOut(e) {
+  const owner = tip.el || tip.pending;
+  if (owner && !owner.contains(e.relatedTarget)) hideTip();
+}
+
+/** Moves `title` into `data-tip` on the node and everything below it. */
+export function adoptTitles(root) {
+  const nodes = root.querySelectorAll ? [root, ...root.querySelectorAll('[title]')] : [];
+  for (const node of nodes) {
+    if (!node.hasAttribute?.('title')) continue;
+    node.dataset.tip = node.getAttribute('title');
+    node.removeAttribute('title');
+  }
+}
+
+function watchTitles() {
+  adoptTitles(document.body);
+  new MutationObserver((records) => {
+    for (const r of records) {
+      if (r.type === 'attributes') adoptTitles(r.target);
+      else r.addedNodes.forEach(adoptTitles);
+    }
+  }).observe(document.body, { subtree: true, childList: true, attributes: true, attributeFilter: ['title'] });
 }
 
 export function initTooltips() {
@@ -60,7 +88,10 @@ export function initTooltips() {
     tip.box = el('div', { class: 'tip', role: 'tooltip' });
     document.body.append(tip.box);
   }
-  $('bar')?.querySelectorAll('button.icon[title]').forEach(bindTarget);
+  watchTitles();
+  document.addEventListener('pointerover', onPointerOver);
+  document.addEventListener('pointerout', onPointerOut);
+  document.addEventListener('pointerdown', hideTip, true);
   document.addEventListener('scroll', hideTip, true);
   window.addEventListener('resize', hideTip);
   window.addEventListener('blur', hideTip);

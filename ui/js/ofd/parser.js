@@ -3,7 +3,7 @@
 
 import { openZip } from '../zip.js';
 import { loadFonts } from './fonts.js';
-import { parseOutline } from './outline.js';
+import { documentOutline } from './outlines.js';
 import { addResources, emptyResources, readTemplates } from './resources.js';
 import { pageBoxSides, readPageAreas } from './areas.js';
 import { parseDocumentRoot } from './page-list.js';
@@ -114,7 +114,7 @@ export async function readOfd(buffer) {
     pageW: size.w,
     pageH: size.h,
     pages,
-    outline: parseOutline(first(root, 'Bookmarks'), pageIndex),
+    outline: documentOutline(root, pageIndex),
     fonts,
     images,
     fontWarnings: new Set(),

@@ -1,6 +1,6 @@
 // Navigation, the spread toggle, the page UI and current-page tracking while scrolling.
 import { state } from '../state.js';
-import { $ } from '../dom.js';
+import { $, revealWithin } from '../dom.js';
 import { saveState } from '../bridge.js';
 import { updateStatusLive, syncToolbarEnabled } from '../status.js';
 import { syncOutlineUi } from '../outline.js';
@@ -11,6 +11,8 @@ import { fitWidth } from './zoom.js';
 
 export const PROBE_LINE = 0.32;
 const TOP_MARGIN = 16;
+/** Jumps over more pages than this land at once; shorter ones scroll smoothly. */
+export const SMOOTH_JUMP_PAGES = 3;
 
 export function goPage(i) {
   const doc = state.doc;
@@ -18,7 +20,8 @@ export function goPage(i) {
   const n = doc.pages.length;
   let index = Math.min(Math.max(Math.trunc(Number(i) || 0), 0), Math.max(n - 1, 0));
   if (state.spread) index -= index % 2;
-  $('stage').scrollTo({ top: Math.max(0, (state.pageTops[index] ?? 0) - TOP_MARGIN), behavior: 'smooth' });
+  const far = Math.abs(index - state.current) > SMOOTH_JUMP_PAGES;
+  $('stage').scrollTo({ top: Math.max(0, (state.pageTops[index] ?? 0) - TOP_MARGIN), behavior: far ? 'auto' : 'smooth' });
   state.current = index;
   syncPageUi();
 }
@@ -30,7 +33,10 @@ export function syncPageUi() {
   const list = $('railList');
   const cur = list.children[state.current];
   for (const t of list.querySelectorAll('.thumb.cur')) if (t !== cur) t.classList.remove('cur');
-  cur?.classList.add('cur');
+  if (cur && !cur.classList.contains('cur')) {
+    cur.classList.add('cur');
+    revealWithin($('rail'), cur); // the rail follows the page being read
+  }
   syncOutlineUi();
   updateStatusLive();
 }

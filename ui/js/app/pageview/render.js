@@ -41,7 +41,7 @@ export async function renderPageNode(i, doc, ph) {
   const { ofd, pdf } = engines();
   if (doc.kind === 'pdf') {
     const width = Math.max(80, Math.round(ph.getBoundingClientRect().width));
-    return schedulePdf(() => pdf.renderPdfPage(doc, i, width, pixelRatio(2.5), rotation));
+    return schedulePdf(() => pdf.renderPdfPage(doc, i, width, pixelRatio(2.5), rotation), { urgent: true });
   }
   return ofd.renderPage(doc, i, rotation);
 }
@@ -78,7 +78,11 @@ export function ensurePage(i) {
       ph.replaceChildren(errorBox(i, err));
       console.error('页面渲染失败', i, err);
     })
-    .finally(() => rendering.delete(i));
+    .finally(() => {
+      rendering.delete(i);
+      // the page changed size while it was drawn (a resize, a zoom): draw it for its new size
+      if (state.doc === doc && doc.kind === 'pdf' && state.rendered.has(i) && pdfStale(ph)) ensureVisible();
+    });
 }
 
 export async function attachTextLayer(i, doc, canvas, ph) {

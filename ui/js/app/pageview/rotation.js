@@ -6,6 +6,7 @@ import { pageRotation } from './geometry.js';
 import { layout } from './layout.js';
 import { ensureVisible } from './render.js';
 import { refit } from './zoom.js';
+import { keepPageInPlace } from './anchor.js';
 
 export function rotatePage(i) {
   const n = state.doc?.pages.length ?? 0;
@@ -41,8 +42,10 @@ export function applyRotation(indices) {
     state.pageEls[i]?.replaceChildren();
     resetThumb(i);
   }
-  layout();
-  refit();
+  keepPageInPlace(() => {
+    layout();
+    refit();
+  });
   ensureVisible();
   ensureThumbsVisible();
 }

@@ -228,6 +228,7 @@ describe('the viewer shell in the real program', { skip }, () => {
       }, 'the system theme', 20000, 200);
       pick = system === 'dark' ? 'light' : 'dark';
       want = pick === 'dark' ? DARK_BG : LIGHT_BG;
+      await waitFor(() => toolbarDrawn(hands, layout), 'the page drawn', 30000, 200);
       await hands.click(centre(layout.btnSettings));
       await hands.click(centre(layout[pick]));
       await waitFor(() => box.readJson(box.stateFile)?.theme === pick, 'the saved choice', 10000, 200);

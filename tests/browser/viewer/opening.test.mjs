@@ -66,9 +66,11 @@ test('the page query parameter', async (t) => {
   for (const [param, expected] of cases) {
     await t.test(`page=${param} shows page ${expected}`, async () => {
       await openViewer(page, url, `?src=/docs/five.pdf&page=${param}`);
-      await waitDocument(page);
-      // the jump comes shortly after the document shows; pages out of range make none
-      await page.waitForFunction((want) => document.getElementById('pageInput').value === String(want), expected);
+      // the jump comes shortly after the document shows (a long one lands at once, so page 1
+      // may never be drawn); pages out of range make none
+      await page.waitForFunction((want) => !document.getElementById('busy').classList.contains('on')
+        && document.getElementById('pageInput').value === String(want)
+        && document.querySelector(`#pages .page[data-index="${want - 1}"]`)?.firstElementChild, expected);
       const top = await scrollSettled(page);
       const s = await live(page);
       assert.equal(s.input, String(expected));

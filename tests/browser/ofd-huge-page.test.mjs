@@ -81,6 +81,8 @@ const CASES = [
   ['objects inside a page block inside a layer', page(layer(1, obj(1) + block(twelve()) + obj(20))), true],
   ['a DOCTYPE', page(layer(1, twelve()), { prolog: '<!DOCTYPE ofd:Page>' }), false],
   ['a DOCTYPE with an entity used after the cut', page(layer(1, twelve() + textObject({ id: 40, text: '' }).replace('></ofd:TextCode>', '>&tail;</ofd:TextCode>')), { prolog: '<!DOCTYPE ofd:Page [<!ENTITY tail "end">]>' }), false],
+  ['a namespace declared inside an object', page(layer(1, twelve() + obj(40, { attrs: 'xmlns:x="urn:x"', inner: '<x:Note/>' }))), false],
+  ['a layer in a namespace of its own', page(`<m:Layer xmlns:m="${NS}" ID="1">${twelve()}</m:Layer>`), true],
   ['no objects past the budget', page(layer(1, twelve().split('</ofd:TextObject>').slice(0, 5).join('</ofd:TextObject>') + '</ofd:TextObject>')), false],
 ];
 
@@ -105,6 +107,8 @@ const BROKEN = [
   ['a "<" in an attribute value', page(layer(1, twelve() + obj(50, { attrs: 'Name="a<b"' })))],
   ['an attribute without a value', page(layer(1, twelve() + obj(50, { attrs: 'Name' })))],
   ['text after the root', `${page(layer(1, twelve()))}<ofd:Page xmlns:ofd="${NS}"/>`],
+  ['a prefix bound to nothing', page(layer(1, twelve() + obj(50, { attrs: 'xmlns:x=""' })))],
+  ['an undeclared prefix', page(layer(1, twelve() + '<x:TextObject ID="50"/>'))],
   ['an undefined entity', page(layer(1, twelve() + obj(50).replace('T50', '&nope;')))],
 ];
 

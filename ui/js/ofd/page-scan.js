@@ -21,6 +21,9 @@ const BLANK = /^\s*$/;
 const DOUBTFUL = /&(?!(?:lt|gt|amp|quot|apos|#[0-9]+|#x[0-9a-fA-F]+);)|[\u0000-\u0008\u000B\u000C\u000E-\u001F\uFFFE\uFFFF]/;
 
 const localName = (qname) => qname.slice(qname.lastIndexOf(':') + 1);
+const prefixOf = (qname) => qname.slice(0, Math.max(0, qname.lastIndexOf(':')));
+const NS_DECLARATION = /\sxmlns(?::([^\s=]+))?\s*=/g;
+const XMLNS = /xmlns/g;
 
 // What an element's children are to the renderer: WALKED (drawn in order, objects among
 // them count), or INERT (inside an object, or never content).
@@ -35,8 +38,11 @@ const INERT = 2;
  */
 export function shortenPage(text, keep) {
   if (DOUBTFUL.test(text)) return undefined;
-  const n = text.length;
-  const stack = []; // { name, kind, drop: start of a left-out object, or -1 }
+  // Namespaces are declared only on the page, layers and blocks, which are kept: a left-out
+  // object then cannot hide a declaration, and the prefix of every element is checked.
+  const declarations = text.match(XMLNS)?.length ?? 0;
+  let declared = 0;
+  const stack = []; // { name, kind, drop: start of a left-out object or -1, prefixes in scope }
   const cuts = []; // [start, end) pairs, in order
   let count = 0;
   let rootSeen = false;
@@ -91,13 +97,14 @@ export function shortenPage(text, keep) {
     if (!rest) return undefined;
     i = TAG_REST.lastIndex;
     const local = localName(name);
+    const parent = stack[stack.length - 1];
     let kind = INERT;
     let drop = -1;
-    if (!stack.length) {
+    if (!parent) {
       if (rootSeen || local !== 'Page') return undefined;
       rootSeen = true;
       kind = WALKED;
-    } else if (stack[stack.length - 1].kind === WALKED) {
+    } else if (parent.kind === WALKED) {
       if (OBJECT_KINDS.has(local)) {
         count += 1;
         if (count > keep) drop = lt;
@@ -105,14 +112,25 @@ export function shortenPage(text, keep) {
         kind = WALKED;
       }
     }
+    let prefixes = parent?.prefixes;
+    if (kind === WALKED) {
+      const tag = text.slice(lt, i);
+      for (const m of tag.matchAll(NS_DECLARATION)) {
+        if (prefixes === parent?.prefixes) prefixes = new Set(prefixes);
+        if (m[1]) prefixes.add(m[1]);
+        declared += 1;
+      }
+    }
+    const prefix = prefixOf(name);
+    if (prefix && !prefixes?.has(prefix)) return undefined;
     if (rest[1] === '/') {
       if (drop >= 0) cut(drop, i);
-      if (!stack.length) return undefined; // an empty page: nothing to shorten
+      if (!parent) return undefined; // an empty page: nothing to shorten
     } else {
-      stack.push({ name, kind, drop });
+      stack.push({ name, kind, drop, prefixes });
     }
   }
-  if (!cuts.length) return undefined;
+  if (!cuts.length || declared !== declarations) return undefined;
   const pieces = [];
   let from = 0;
   for (const [start, end] of cuts) {

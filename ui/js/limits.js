@@ -14,6 +14,12 @@ export const LIMITS = {
   packageBytes: 512 * MiB,
   /** Objects one page may draw, counting everything that composite objects expand to. */
   pageObjects: 6000,
+  /**
+   * Characters of a page content file above which it is shortened before parsing: only the
+   * objects the page can draw are kept (./ofd/page-scan.js), so that a page with a hundred
+   * thousand objects is not parsed whole in one long task. Smaller pages are parsed as written.
+   */
+  hugePageChars: 2 * MiB,
   /** Characters one text object may draw. */
   objectChars: 10000,
   /** Characters one page may draw. */

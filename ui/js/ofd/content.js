@@ -9,9 +9,9 @@ import { buildText } from './text.js';
 import { attr, first, num, nums } from './xml.js';
 import { plain, svgEl } from './svg.js';
 
-const OBJECT_KINDS = new Set(['TextObject', 'PathObject', 'ImageObject', 'CompositeObject']);
+export const OBJECT_KINDS = new Set(['TextObject', 'PathObject', 'ImageObject', 'CompositeObject']);
 // Elements whose children are never page content.
-const NOT_CONTENT = new Set(['Template', 'Area', 'Actions', 'PageRes', 'Clips', 'Parameters']);
+export const NOT_CONTENT = new Set(['Template', 'Area', 'Actions', 'PageRes', 'Clips', 'Parameters']);
 
 function objectAlpha(node, el) {
   const alpha = attr(el, 'Alpha');

@@ -7,7 +7,9 @@ import { drawAnnotations } from './annotations.js';
 import { drawChildren } from './content.js';
 import { drawSeals } from './seals.js';
 import { drawTemplates } from './templates.js';
-import { parseXml } from './xml.js';
+import { shortenPage } from './page-scan.js';
+import { parseXml, parseXmlQuietly } from './xml.js';
+import { LIMITS } from '../limits.js';
 import { plain, svgEl, SVG_NS } from './svg.js';
 
 export { buildObject } from './content.js';
@@ -48,9 +50,22 @@ export function pageCanvas(W, H, index, rotation) {
   return { svg, container };
 }
 
+// Parsed page files that were shortened before parsing: their pages say they were cut.
+const shortened = new WeakSet();
+
 async function parsePageFile(doc, path) {
   const text = await doc.zip.text(path);
   if (!text) throw new Error(`页面内容缺失：${path}`);
+  if (text.length > LIMITS.hugePageChars) {
+    // Only the objects the page can draw; when the scanner gives up or the shortened text
+    // does not parse, the whole text is parsed (and a malformed one reported) as written.
+    const short = shortenPage(text, LIMITS.pageObjects);
+    const xml = short === undefined ? undefined : parseXmlQuietly(short);
+    if (xml) {
+      shortened.add(xml);
+      return xml;
+    }
+  }
   return parseXml(text, path);
 }
 
@@ -113,6 +128,7 @@ export async function renderPage(doc, index, rotation = 0) {
   const area = recordPageArea(page, root) || { w: doc.pageW, h: doc.pageH };
   const { svg, container } = pageCanvas(area.w, area.h, index, rotation);
   const rc = renderContext(doc, svg);
+  if (shortened.has(xml)) rc.budget.cut.add('objects');
   await drawTemplates(root, rc, container, 'Background');
   await drawChildren(root, rc, container);
   await drawTemplates(root, rc, container, 'Foreground');

@@ -30,6 +30,12 @@ export function parseXml(text, name = '') {
   return doc;
 }
 
+/** The parsed document, or undefined (nothing logged) when the text is not well-formed XML. */
+export function parseXmlQuietly(text) {
+  const doc = new DOMParser().parseFromString(text, 'application/xml');
+  return parserError(doc) ? undefined : doc;
+}
+
 /** First direct child element with the local name, or undefined. */
 export function first(el, name) {
   if (!el) return undefined;

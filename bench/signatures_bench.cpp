@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
   std::printf("| pages | package KB | signatures | verdict | median ms | min ms |\n|---:|---:|---:|---|---:|---:|\n");
   std::string largest;
   for (const int pages : {1, 100, 1000}) {
-    const std::string package = lumvo::testing::make_signed_package(lumvo::testing::valid_spec(pki, 4), pages);
+    const std::string package = lumvo::testing::make_signed_package(lumvo::testing::valid_plan(pki, 4), pages);
     lumvo::signatures::DocumentReport report;
     const Timing t = measure(runs, [&] { report = lumvo::signatures::verify_package(package, {}); });
     std::printf("| %d | %.0f | %zu | %s | %.1f | %.1f |\n", pages, package.size() / 1024.0, report.signatures.size(),

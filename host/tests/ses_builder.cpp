@@ -53,7 +53,7 @@ void add_extension(X509* cert, X509* issuer, int nid, const char* value) {
   }
 }
 
-std::string seal_info(const SealSpec& s) {
+std::string seal_info(const SealPlan& s) {
   const bool v4 = s.version == 4;
   std::string certs;
   for (const auto& c : s.bound_certs) certs += octets(c);
@@ -72,7 +72,7 @@ std::string broken_if(std::string signature, bool broken) {
   return signature;
 }
 
-std::string make_seal(const SealSpec& s) {
+std::string make_seal(const SealPlan& s) {
   const std::string info = seal_info(s);
   if (s.version == 4) {
     const std::string signature = broken_if(sm2_sign(s.maker_key, info), s.break_maker_signature);
@@ -120,19 +120,19 @@ std::map<std::string, std::string> unsigned_files(int pages) {
 
 Sm2Key make_sm2_key() { return {std::shared_ptr<EVP_PKEY>(EVP_PKEY_Q_keygen(nullptr, nullptr, "SM2"), EVP_PKEY_free)}; }
 
-std::string make_certificate(const CertificateSpec& spec, const Sm2Key& subject_key, const Sm2Key& issuer_key,
+std::string make_certificate(const CertificatePlan& plan, const Sm2Key& subject_key, const Sm2Key& issuer_key,
                              const std::string& issuer_name) {
   static long serial = 1000;
   X509* cert = X509_new();
   X509_set_version(cert, 2);
   ASN1_INTEGER_set(X509_get_serialNumber(cert), ++serial);
-  ASN1_TIME_set(X509_getm_notBefore(cert), spec.not_before);
-  ASN1_TIME_set(X509_getm_notAfter(cert), spec.not_after);
+  ASN1_TIME_set(X509_getm_notBefore(cert), plan.not_before);
+  ASN1_TIME_set(X509_getm_notAfter(cert), plan.not_after);
   X509_set_pubkey(cert, subject_key.key.get());
-  set_name(X509_get_subject_name(cert), spec.common_name);
+  set_name(X509_get_subject_name(cert), plan.common_name);
   set_name(X509_get_issuer_name(cert), issuer_name);
-  add_extension(cert, cert, NID_basic_constraints, spec.ca ? "critical,CA:TRUE" : "critical,CA:FALSE");
-  add_extension(cert, cert, NID_key_usage, spec.ca ? "critical,keyCertSign,cRLSign" : "critical,digitalSignature");
+  add_extension(cert, cert, NID_basic_constraints, plan.ca ? "critical,CA:TRUE" : "critical,CA:FALSE");
+  add_extension(cert, cert, NID_key_usage, plan.ca ? "critical,keyCertSign,cRLSign" : "critical,digitalSignature");
   EVP_MD_CTX* ctx = sm2_sign_context(issuer_key.key.get());
   X509_sign_ctx(cert, ctx);
   EVP_MD_CTX_free(ctx);
@@ -156,18 +156,18 @@ std::string sm2_sign(const Sm2Key& key, const std::string& data) {
   return sig;
 }
 
-std::string make_ses_signature(const SignatureSpec& spec, const std::string& description, const std::string& path) {
-  const std::string seal = make_seal(spec.seal);
-  if (spec.seal.version == 4) {
-    const std::string tbs = seq({integer(4), seal, gtime(spec.time), bits(sm3(description)), ia5(path)});
-    return seq({tbs, octets(spec.signer_cert), kSm2WithSm3Oid, bits(broken_if(sm2_sign(spec.signer_key, tbs), spec.break_value))});
+std::string make_ses_signature(const SignaturePlan& plan, const std::string& description, const std::string& path) {
+  const std::string seal = make_seal(plan.seal);
+  if (plan.seal.version == 4) {
+    const std::string tbs = seq({integer(4), seal, gtime(plan.time), bits(sm3(description)), ia5(path)});
+    return seq({tbs, octets(plan.signer_cert), kSm2WithSm3Oid, bits(broken_if(sm2_sign(plan.signer_key, tbs), plan.break_value))});
   }
-  const std::string tbs = seq({integer(1), seal, bits(spec.time), bits(sm3(description)), ia5(path), octets(spec.signer_cert),
+  const std::string tbs = seq({integer(1), seal, bits(plan.time), bits(sm3(description)), ia5(path), octets(plan.signer_cert),
                                kSm2WithSm3Oid});
-  return seq({tbs, bits(broken_if(sm2_sign(spec.signer_key, tbs), spec.break_value))});
+  return seq({tbs, bits(broken_if(sm2_sign(plan.signer_key, tbs), plan.break_value))});
 }
 
-std::string make_signed_package(const SignatureSpec& spec, int pages) {
+std::string make_signed_package(const SignaturePlan& plan, int pages) {
   auto files = unsigned_files(pages);
   std::string refs;
   for (const auto& [name, bytes] : files)
@@ -184,7 +184,7 @@ std::string make_signed_package(const SignatureSpec& spec, int pages) {
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?><ofd:Signatures xmlns:ofd=\"http://www.ofdspec.org/2016\">"
       "<ofd:MaxSignId>2</ofd:MaxSignId><ofd:Signature ID=\"1\" Type=\"Seal\" BaseLoc=\"Sign_0/Signature.xml\"/></ofd:Signatures>";
   files["Doc_0/Signs/Sign_0/Signature.xml"] = description;
-  files["Doc_0/Signs/Sign_0/SignedValue.dat"] = make_ses_signature(spec, description, description_path);
+  files["Doc_0/Signs/Sign_0/SignedValue.dat"] = make_ses_signature(plan, description, description_path);
   return package_of(files);
 }
 
@@ -197,19 +197,19 @@ TestPki make_test_pki() {
   return pki;
 }
 
-SignatureSpec valid_spec(const TestPki& pki, int version) {
-  SignatureSpec spec;
-  spec.seal.version = version;
-  spec.seal.maker_cert = pki.maker_cert;
-  spec.seal.maker_key = pki.maker_key;
-  spec.seal.bound_certs = {pki.signer_cert};
-  spec.signer_cert = pki.signer_cert;
-  spec.signer_key = pki.signer_key;
+SignaturePlan valid_plan(const TestPki& pki, int version) {
+  SignaturePlan plan;
+  plan.seal.version = version;
+  plan.seal.maker_cert = pki.maker_cert;
+  plan.seal.maker_key = pki.maker_key;
+  plan.seal.bound_certs = {pki.signer_cert};
+  plan.signer_cert = pki.signer_cert;
+  plan.signer_key = pki.signer_key;
   if (version == 1) {
-    spec.seal.valid_from = "20200101000000Z";
-    spec.time = "2024-01-01T00:00:00Z";
+    plan.seal.valid_from = "20200101000000Z";
+    plan.time = "2024-01-01T00:00:00Z";
   }
-  return spec;
+  return plan;
 }
 
 }  // namespace lumvo::testing

@@ -18,20 +18,20 @@ struct Sm2Key {
 };
 Sm2Key make_sm2_key();
 
-struct CertificateSpec {
+struct CertificatePlan {
   std::string common_name;
   std::time_t not_before = 0, not_after = 0;
   bool ca = false;
 };
 // A certificate for `subject_key`, signed by `issuer_key` as `issuer_name` (self-signed when
 // they are the subject's), with SM2-with-SM3 and the default user ID. DER.
-std::string make_certificate(const CertificateSpec& spec, const Sm2Key& subject_key, const Sm2Key& issuer_key,
+std::string make_certificate(const CertificatePlan& plan, const Sm2Key& subject_key, const Sm2Key& issuer_key,
                              const std::string& issuer_name);
 
 // An SM2-with-SM3 signature value (DER) with the default user ID.
 std::string sm2_sign(const Sm2Key& key, const std::string& data);
 
-struct SealSpec {
+struct SealPlan {
   int version = 4;  // 1 or 4
   std::string id = "TEST-SEAL-0001";
   std::string name = "测试专用章";
@@ -42,8 +42,8 @@ struct SealSpec {
   bool break_maker_signature = false;
 };
 
-struct SignatureSpec {
-  SealSpec seal;
+struct SignaturePlan {
+  SealPlan seal;
   std::string signer_cert;  // DER
   Sm2Key signer_key;
   std::string time = "20240101000000Z";  // GeneralizedTime for version 4, text for version 1
@@ -51,11 +51,11 @@ struct SignatureSpec {
 };
 
 // The SES_Signature DER over `signed_description` (the Signature.xml bytes it hashes).
-std::string make_ses_signature(const SignatureSpec& spec, const std::string& signed_description,
+std::string make_ses_signature(const SignaturePlan& plan, const std::string& signed_description,
                                const std::string& description_path);
 
-// A package of `pages` pages, signed with `spec`: every file covered by SM3 digests.
-std::string make_signed_package(const SignatureSpec& spec, int pages = 2);
+// A package of `pages` pages, signed with `plan`: every file covered by SM3 digests.
+std::string make_signed_package(const SignaturePlan& plan, int pages = 2);
 
 // A ready-made signer: a root, a maker and a signer certificate valid 2020–2040.
 struct TestPki {
@@ -63,6 +63,6 @@ struct TestPki {
   std::string root_cert, maker_cert, signer_cert;
 };
 TestPki make_test_pki();
-SignatureSpec valid_spec(const TestPki& pki, int version);
+SignaturePlan valid_plan(const TestPki& pki, int version);
 
 }  // namespace lumvo::testing

@@ -45,7 +45,7 @@ struct SignatureCommands : ::testing::Test {
   json verify(const fs::path& file) { return run("verify_signatures", {{"path", file.string()}}).value; }
   fs::path signed_file() {
     const auto path = user.root / "文档/已签名.ofd";
-    write_text(path, make_signed_package(valid_spec(pki, 4)));
+    write_text(path, make_signed_package(valid_plan(pki, 4)));
     return path;
   }
 };

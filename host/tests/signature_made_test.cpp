@@ -10,7 +10,7 @@ namespace {
 
 using testing::make_certificate;
 using testing::make_signed_package;
-using testing::valid_spec;
+using testing::valid_plan;
 
 const testing::TestPki& pki() {
   static const testing::TestPki p = testing::make_test_pki();
@@ -26,7 +26,7 @@ SignatureReport only_signature(const std::string& package, const std::vector<std
 
 TEST(MadeSignatures, ValidSignaturesOfBothFormsHoldAndSayWhatTheyAre) {
   for (const int version : {1, 4}) {
-    const auto s = only_signature(make_signed_package(valid_spec(pki(), version)));
+    const auto s = only_signature(make_signed_package(valid_plan(pki(), version)));
     EXPECT_EQ(s.verdict_text, "签名有效") << version;
     EXPECT_EQ(s.ses_version, version);
     for (const auto i : {kFiles, kSignedHash, kValue, kSealSignature, kValidity})
@@ -53,7 +53,7 @@ TEST(MadeSignatures, BrokenSignaturesGetTheirVerdict) {
       make_certificate({"Lumvo Seal Maker", from - 86400, from - 3600, false}, pki().maker_key, pki().root_key, "Lumvo Test Root")};
   const struct {
     const char* what;
-    void (*change)(testing::SignatureSpec&, const Expired&);
+    void (*change)(testing::SignaturePlan&, const Expired&);
     const char* verdict;
     CheckIndex failing;
   } cases[] = {
@@ -68,9 +68,9 @@ TEST(MadeSignatures, BrokenSignaturesGetTheirVerdict) {
   };
   for (const int version : {1, 4}) {
     for (const auto& c : cases) {
-      auto spec = valid_spec(pki(), version);
-      c.change(spec, expired);
-      const auto s = only_signature(make_signed_package(spec));
+      auto plan = valid_plan(pki(), version);
+      c.change(plan, expired);
+      const auto s = only_signature(make_signed_package(plan));
       EXPECT_EQ(s.verdict_text.rfind(c.verdict, 0), 0u) << version << " " << c.what << ": " << s.verdict_text;
       EXPECT_EQ(s.checks[c.failing].state, CheckState::Failed) << version << " " << c.what;
     }
@@ -80,7 +80,7 @@ TEST(MadeSignatures, BrokenSignaturesGetTheirVerdict) {
 TEST(MadeSignatures, TheChainIsCheckedOnlyAgainstTrustedRoots) {
   const auto other_key = testing::make_sm2_key();
   const auto other_root = make_certificate({"Other Root", 1577836800, 2208988800, true}, other_key, other_key, "Other Root");
-  const auto package = make_signed_package(valid_spec(pki(), 4));
+  const auto package = make_signed_package(valid_plan(pki(), 4));
 
   const auto trusted = only_signature(package, {pki().root_cert});
   EXPECT_EQ(trusted.checks[kChain].state, CheckState::Passed) << trusted.checks[kChain].detail;
@@ -92,7 +92,7 @@ TEST(MadeSignatures, TheChainIsCheckedOnlyAgainstTrustedRoots) {
 }
 
 TEST(MadeSignatures, UnreadableSignedDataIsNeverGreen) {
-  const auto package = make_signed_package(valid_spec(pki(), 4));
+  const auto package = make_signed_package(valid_plan(pki(), 4));
   const struct {
     const char* what;
     testing::PackageEdits edits;

@@ -24,7 +24,7 @@ json optional_string(const std::optional<std::string>& s) { return s ? json(*s) 
 // The folder that holds the host's files, for the settings panel; nothing when it cannot be named.
 json data_dir(const Environment& env) {
   const auto folder = host_data_folder(env);
-  return folder ? json(folder->string()) : json(nullptr);
+  return optional_string(folder ? std::optional(folder->string()) : std::nullopt);
 }
 
 }  // namespace

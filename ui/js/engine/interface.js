@@ -1,0 +1,82 @@
+// The document-engine interface: what the viewer shell may ask of an open document.
+// The OFD and PDF adapters implement it; the shell never asks which format it holds,
+// it reads `capabilities` instead.
+
+/**
+ * What a purpose of drawing asks for. "screen" and "thumbnail" are for the viewer,
+ * "export" and "print" for output (higher resolution, no caching).
+ * @typedef {'screen'|'thumbnail'|'export'|'print'} RenderPurpose
+ */
+export const PURPOSES = Object.freeze(['screen', 'thumbnail', 'export', 'print']);
+
+/**
+ * The capabilities an engine may have; absent means false.
+ * - `textLayer`: pages carry selectable text over their drawing.
+ * - `pageText`: `pageText()` returns positioned text (find, copy).
+ * - `signatures`: the document may carry digital signatures to check.
+ * - `exactSource`: `sourceBytes()` is the file a "save as" of an untouched document writes.
+ * - `outline`: `outline()` may return entries.
+ * - `vectorDrawing`: pages are drawn as vector (SVG), so they stay sharp at any zoom.
+ * @typedef {{textLayer?:boolean, pageText?:boolean, signatures?:boolean, exactSource?:boolean,
+ *            outline?:boolean, vectorDrawing?:boolean}} Capabilities
+ */
+
+/**
+ * A page's size in millimetres, before any turn of the view. `known` is false while the
+ * size is an estimate (a PDF whose page was not read yet).
+ * @typedef {{w:number, h:number, known:boolean}} PageSize
+ */
+
+/**
+ * One run of text as drawn, in the page's own frame (millimetres, origin top left, y down,
+ * before the view's turns). `chars[k]` is the box of `str`'s k-th UTF-16 code unit, in the
+ * run's reading order; boxes of a rotated run are the axis-aligned boxes of its glyphs,
+ * and `angle` (degrees, clockwise) says how the run's baseline is turned.
+ * @typedef {{str:string, chars:{x:number,y:number,w:number,h:number}[], angle:number,
+ *            vertical:boolean, fontSize:number}} TextRun
+ * @typedef {{runs:TextRun[]}} PageText
+ */
+
+/**
+ * An entry of the document's outline; `page` is 0-based or null when it leads nowhere.
+ * @typedef {{title:string, page:number|null, top?:number|null, children:OutlineEntry[]}} OutlineEntry
+ */
+
+/**
+ * @typedef {object} DocumentEngine
+ * @property {string} format            "OFD" or "PDF": for display only, never for branching.
+ * @property {Capabilities} capabilities
+ * @property {number} pageCount
+ * @property {(index:number) => PageSize} pageSize           Known or estimated, at once.
+ * @property {(index:number) => Promise<PageSize>} pageSizeKnown  Resolves with the real size.
+ * @property {(listener:(index:number) => void) => () => void} onPageSize
+ *           Tells when a page's real size became known; returns an unsubscribe function.
+ * @property {(index:number, options:{purpose:RenderPurpose, scale:number, rotation?:number,
+ *            pixelRatio?:number, signal?:AbortSignal}) => Promise<Element>} render
+ *           Draws a page: `scale` is CSS pixels per millimetre, `rotation` the view's turn in
+ *           degrees (0, 90, 180, 270). Rejects with an AbortError when the signal fires.
+ * @property {(index:number, options?:{signal?:AbortSignal}) => Promise<PageText>} pageText
+ * @property {() => Promise<OutlineEntry[]>} outline
+ * @property {() => Uint8Array} sourceBytes
+ * @property {{title?:string, author?:string}} meta
+ * @property {() => void} activate      Before the document's pages are drawn again (fonts back in).
+ * @property {() => void} release       When its tab is hidden or closed (fonts out).
+ * @property {() => Promise<void>} destroy
+ * @property {object} doc               The format's own Document, for format modules only
+ *                                      (exporters, signature checks); the shell never reads it.
+ */
+
+/** The error a render or text request rejects with when its signal fires. */
+export function abortError() {
+  return new DOMException('已取消', 'AbortError');
+}
+
+/** Whether an error is the rejection of a cancelled request. */
+export function isAbort(err) {
+  return err?.name === 'AbortError';
+}
+
+/** Rejects at once when the signal has already fired. */
+export function throwIfAborted(signal) {
+  if (signal?.aborted) throw abortError();
+}

@@ -9,3 +9,4 @@ export { parseXml, first, collect, deepText, attr, num, nums, parseBox, dirOf, r
 export { loadFonts, rebuildSfnt, patchCmap, buildFontCSS } from './ofd/fonts.js';
 export { activateDocument, releaseDocument } from './ofd/lifecycle.js';
 export { describeSignatures } from './ofd/seal-info.js';
+export { ofdPageText } from './ofd/page-text.js';

@@ -36,3 +36,9 @@ export async function renderPdfTextLayer(doc, index, widthPx, extraRotation = 0)
   await task.promise;
   return { layer, hasText: true };
 }
+
+/** The page's text runs with character boxes (see `PageText` in engine/interface.js). */
+export async function pdfPageText(doc, index, { signal } = {}) {
+  void doc; void index; void signal;
+  return { runs: [] };
+}

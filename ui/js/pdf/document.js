@@ -18,16 +18,19 @@ function openFailure(err) {
 
 /** The cached page handle for a 0-based index, fetched (and its size learnt) when missing. */
 export function pageProxy(doc, index) {
-  let handle = doc.proxies.get(index);
-  if (!handle) {
-    handle = doc.pdf.getPage(index + 1).then((proxy) => {
+  const cached = doc.proxies.get(index);
+  if (cached) return Promise.resolve(cached);
+  let fetching = doc.fetching.get(index);
+  if (!fetching) {
+    fetching = doc.pdf.getPage(index + 1).then((proxy) => {
+      doc.proxies.set(index, proxy);
       learnSize(doc, index, proxy);
       return proxy;
     });
-    handle.catch(() => doc.proxies.delete(index));
-    doc.proxies.set(index, handle);
+    fetching.finally(() => doc.fetching.delete(index)).catch(() => {});
+    doc.fetching.set(index, fetching);
   }
-  return handle;
+  return fetching;
 }
 
 /** Page `index`'s size entry once its real size is known (the estimate if it cannot be read). */
@@ -68,7 +71,8 @@ function documentOf(pdf, first, meta) {
     pageW: sizes.pages.length ? sizes.pages[0].w : 210,
     pageH: sizes.pages.length ? sizes.pages[0].h : 297,
     pdf,
-    proxies: new Map(first ? [[0, Promise.resolve(first)]] : []),
+    proxies: new Map(first ? [[0, first]] : []),
+    fetching: new Map(),
     meta,
     fonts: new Map(),
     fontWarnings: new Set(),

@@ -2,9 +2,12 @@
 
 let turn = null;
 
-/** Resolves in a later task, after the page has had the chance to handle its events. */
+/**
+ * Resolves in a later task, after the page has had the chance to handle its events and
+ * run its other waiting tasks (timers included: a continuation of `scheduler.yield` would
+ * go before them, and a long drawing would hold them back until it ends).
+ */
 export function nextTask() {
-  if (globalThis.scheduler?.yield) return globalThis.scheduler.yield();
   if (!turn) {
     const channel = new MessageChannel();
     const waiting = [];

@@ -2,7 +2,7 @@
 // reads page 1 only; the other pages' sizes are estimates (page 1's) until the background
 // reading learns them (./page-sizes.js), and their handles are cached as they are fetched.
 import { CMAP_DIR, STANDARD_FONT_DIR, loadPdfJs, pageFileUrl, sharedPdfWorker } from './loader.js';
-import { learnSize, ownRotation, pageSizeState, PT2MM, readSizesInBackground, whenSizeKnown } from './page-sizes.js';
+import { learnSize, ownRotation, pageSizeState, PT2MM, readSizesInBackground } from './page-sizes.js';
 
 export { PT2MM, ownRotation };
 
@@ -35,7 +35,7 @@ export function pageProxy(doc, index) {
 
 /** Page `index`'s size entry once its real size is known (the estimate if it cannot be read). */
 export async function pageSizeKnown(doc, index) {
-  await whenSizeKnown(doc, index);
+  await pageProxy(doc, index).catch(() => {});
   return doc.pages[index];
 }
 
@@ -77,7 +77,6 @@ function documentOf(pdf, first, meta) {
     fonts: new Map(),
     fontWarnings: new Set(),
     sizeListeners: sizes.listeners,
-    sizeWaiters: sizes.waiting,
     closed: false,
     /** Listens for pages whose real size became known; returns the unsubscribe function. */
     onPageSize: (listener) => sizes.listeners.add(listener),

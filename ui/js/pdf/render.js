@@ -1,6 +1,7 @@
 // Draws PDF pages onto canvases: on screen (capped in size, with the markers the page
 // view reads) and off screen for export (no cap).
 import { ownRotation, pageProxy } from './document.js';
+import { drawingEnded, drawingStarted } from './page-sizes.js';
 import { abortError, throwIfAborted } from '../engine/interface.js';
 
 /** Largest side, in device pixels, of an on-screen page canvas. */
@@ -61,7 +62,16 @@ function pageCanvas(viewport) {
  * A canvas of page `index` at `pxPerPt` device pixels per point, turned by `extraRotation`;
  * `capped` keeps it within the on-screen canvas limits.
  */
-export async function drawPdfPage(doc, index, { pxPerPt, extraRotation = 0, capped = false, signal } = {}) {
+export async function drawPdfPage(doc, index, options = {}) {
+  drawingStarted(doc);
+  try {
+    return await drawPage(doc, index, options);
+  } finally {
+    drawingEnded(doc);
+  }
+}
+
+async function drawPage(doc, index, { pxPerPt, extraRotation = 0, capped = false, signal }) {
   throwIfAborted(signal);
   const proxy = await pageProxy(doc, index);
   throwIfAborted(signal);

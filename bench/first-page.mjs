@@ -50,11 +50,12 @@ function barePdfJs(page, path, width) {
   }, [path, width]);
 }
 
-/** The engine in a fresh page: ms from the start to page 1 rendered `width` CSS px wide. */
+/** The engine in a fresh page: ms from the start to page 1 rendered `width` CSS px wide (NaN without one). */
 function engineFirstPage(page, path, width) {
   return page.evaluate(async ([p, w]) => {
     const t0 = performance.now();
-    const { openDocument } = await import('/ui/js/engine/open-document.js');
+    const { openDocument } = await import('/ui/js/engine/open-document.js').catch(() => ({}));
+    if (!openDocument) return NaN;
     const bytes = new Uint8Array(await (await fetch(p)).arrayBuffer());
     const engine = await openDocument(bytes, p);
     const canvas = await engine.render(0, { purpose: 'screen', scale: w / engine.pageSize(0).w, pixelRatio: 1 });
@@ -63,42 +64,44 @@ function engineFirstPage(page, path, width) {
   }, [path, width]);
 }
 
-/** Runs `measure(page)` on `runs` fresh pages; the median. */
-async function medianOfFresh(ctx, measure) {
-  const times = [];
-  for (let k = 0; k < runs; k++) {
-    const page = await ctx.browser.newPage();
-    try {
-      await page.goto(ctx.url('/ui/__test__.html'));
-      times.push(await measure(page));
-    } finally {
-      await page.close();
-    }
+/** `measure(page)` on a fresh page that starts at `start`. */
+async function onFreshPage(ctx, start, measure) {
+  const page = await ctx.browser.newPage();
+  try {
+    if (start) await page.goto(ctx.url(start));
+    return await measure(page);
+  } finally {
+    await page.close();
   }
-  return median(times);
 }
 
+/**
+ * The three paths for one file, taken in turn within each run (so that a change in the
+ * machine's load falls on all three alike); the viewer goes first in each run and sets
+ * the width the others draw at.
+ */
 async function benchFile(ctx, label, path) {
-  const viewerRuns = [];
+  const times = { bare: [], engine: [], viewer: [] };
+  let width = 0;
+  let note = '';
   for (let k = 0; k < runs; k++) {
-    const page = await ctx.browser.newPage();
-    try {
-      viewerRuns.push(await viewerFirstPage(page, ctx.url, path));
-    } finally {
-      await page.close();
+    const shown = await onFreshPage(ctx, null, (page) => viewerFirstPage(page, ctx.url, path));
+    times.viewer.push(shown.ms);
+    note ||= shown.info;
+    width ||= Math.round(shown.width);
+    const w = width || 900;
+    for (const which of k % 2 ? ['engine', 'bare'] : ['bare', 'engine']) {
+      const measure = which === 'bare' ? barePdfJs : engineFirstPage;
+      times[which].push(await onFreshPage(ctx, '/ui/__test__.html', (page) => measure(page, path, w)));
     }
   }
-  const drawn = viewerRuns.find((r) => r.width > 0);
-  const width = Math.round(drawn?.width || 900);
-  const bare = await medianOfFresh(ctx, (page) => barePdfJs(page, path, width));
-  const engine = await medianOfFresh(ctx, (page) => engineFirstPage(page, path, width));
-  const viewer = median(viewerRuns.map((r) => r.ms));
-  const note = viewerRuns.find((r) => r.info)?.info || '';
+  const [bare, engine, viewer] = [median(times.bare), median(times.engine), median(times.viewer)];
   const ratio = (ms) => (Number.isFinite(ms) ? `${(ms / bare).toFixed(2)}×` : 'n/a');
+  const ms = (x) => (Number.isFinite(x) ? x.toFixed(0) : 'n/a');
   return [
-    [label, 'bare PDF.js', width, bare.toFixed(0), '1.00×', ''],
-    [label, 'engine', width, engine.toFixed(0), ratio(engine), ''],
-    [label, 'viewer', width, Number.isFinite(viewer) ? viewer.toFixed(0) : 'n/a', ratio(viewer), note],
+    [label, 'bare PDF.js', width, ms(bare), '1.00×', ''],
+    [label, 'engine', width, ms(engine), ratio(engine), ''],
+    [label, 'viewer', width, ms(viewer), ratio(viewer), note],
   ];
 }
 

@@ -4,13 +4,15 @@
 // 'first-page-drawn', whichever comes first.
 
 /**
- * Opens `path` in a fresh viewer on `page`; resolves with {ms, afterBytes, width, info}:
+ * Opens `path` in a fresh viewer on `page` (or the viewer already there, `navigate` false); resolves with {ms, afterBytes, width, info}:
  * `ms` from the open call, `afterBytes` from the moment the file's bytes had arrived,
  * `width` the drawn page's CSS width. ms is NaN with the reason in `info` on failure.
  */
-export async function viewerFirstPage(page, url, path, { timeoutMs = 120000 } = {}) {
-  await page.goto(url('/ui/index.html'));
-  await page.waitForFunction(() => !!window.__lumvo, null, { timeout: 60000 });
+export async function viewerFirstPage(page, url, path, { timeoutMs = 120000, navigate = true } = {}) {
+  if (navigate) {
+    await page.goto(url('/ui/index.html'));
+    await page.waitForFunction(() => !!window.__lumvo, null, { timeout: 60000 });
+  }
   return page.evaluate(([p, limit]) => new Promise((resolve) => {
     const started = performance.now();
     const PAGE_ONE = [

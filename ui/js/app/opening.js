@@ -11,6 +11,7 @@ import { docStatusPieces } from './doc-status.js';
 import { detectKind, baseName } from './doc-kind.js';
 import { buildPagePlaceholders, applySpreadUi, fitWidth, goPage } from './pageview.js';
 import { buildThumbs } from './rail.js';
+import { followPageSizes } from './pageview/page-sizes.js';
 import { isOutlineOpen, buildOutline } from './outline.js';
 import { syncSignaturePanel } from './signature-panel.js';
 
@@ -111,6 +112,7 @@ export async function openFromBytes(bytes, name, path) {
 
   buildPagePlaceholders();
   buildThumbs();
+  followPageSizes(doc, () => state.doc === doc);
   applySpreadUi();
   fitWidth();
   $('stage').scrollTop = 0;

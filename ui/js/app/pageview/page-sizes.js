@@ -17,3 +17,25 @@ export function watchPageSize(i) {
     syncThumbAspect(i);
   };
 }
+
+/**
+ * Follows a Document whose page sizes arrive after opening (a PDF's pages other than the
+ * first): the pages are laid out again once per frame while sizes arrive.
+ */
+export function followPageSizes(doc, isShown) {
+  if (!doc.onPageSize) return;
+  const changed = new Set();
+  doc.onPageSize((i) => {
+    if (!changed.size) requestAnimationFrame(() => relayout(changed, isShown));
+    changed.add(i);
+  });
+}
+
+function relayout(changed, isShown) {
+  const pages = [...changed];
+  changed.clear();
+  if (!isShown()) return;
+  layout();
+  refit();
+  for (const i of pages) syncThumbAspect(i);
+}

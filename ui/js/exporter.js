@@ -6,4 +6,4 @@ export { crc32, CRC_TABLE } from './exporter/crc32.js';
 export { base64ToBytes, canvasToJpegBytes, canvasToPngBytes } from './exporter/base64.js';
 export { ofdPageCanvas, pdfPageCanvas, isTurned } from './exporter/rasterize.js';
 export { exportDocAsPdf, exportDocAsPngZip, MSG_NO_RAW_PDF } from './exporter/export-doc.js';
-export { exportOfdVectorPdf } from './exporter/vector/document.js';
+export { exportOfdVectorPdf, ofdVectorPdfBlob } from './exporter/vector/document.js';

@@ -95,7 +95,7 @@ function privateWidths(b, dict) {
 }
 
 /** Which font DICT each glyph of a CID-keyed font uses (FDSelect formats 0 and 3). */
-function fdSelect(b, at, glyphCount) {
+export function fdSelect(b, at, glyphCount) {
   const out = new Uint8Array(glyphCount);
   if (b[at] === 0) {
     for (let g = 0; g < glyphCount; g++) out[g] = b[at + 1 + g] ?? 0;

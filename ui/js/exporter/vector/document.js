@@ -3,6 +3,7 @@
 // transparency, shadings), written to the export sink page by page as it is made. A page
 // holding something PDF cannot say this way is written as a picture of the page instead.
 import { renderPage } from '../../ofd/render.js';
+import { memorySink } from '../sink.js';
 import { abortError, throwIfAborted } from '../../engine/interface.js';
 import { PdfFile } from './pdf-file.js';
 import { FontSet } from './fonts/font-set.js';
@@ -12,7 +13,7 @@ import { drawNode } from './svg-draw.js';
 import { ROOT_STYLE } from './style.js';
 import { writeOutline } from './outline.js';
 import { writePicturePage } from './picture-page.js';
-import { hostSystemFont } from './fonts/system-font.js';
+import { hostSystemFonts } from './fonts/system-font.js';
 import { deflate } from './deflate.js';
 import { n, PT_PER_MM, textString } from './pdf-values.js';
 import { Unsayable } from './unsayable.js';
@@ -78,7 +79,7 @@ function infoDictionary(doc) {
  * host's by default). Resolves with { pages, pictureFallbacks } once the sink has closed
  * and with its result as `result`; a cancel or failure aborts the sink and rejects.
  */
-export async function exportOfdVectorPdf(doc, { rotations = () => 0, sink, signal, onProgress = () => {}, systemFont = hostSystemFont } = {}) {
+export async function exportOfdVectorPdf(doc, { rotations = () => 0, sink, signal, onProgress = () => {}, systemFont = hostSystemFonts() } = {}) {
   const file = new PdfFile(sink);
   const total = doc.pages.length;
   const env = {
@@ -116,4 +117,10 @@ export async function exportOfdVectorPdf(doc, { rotations = () => 0, sink, signa
     await sink.abort?.();
     throw signal?.aborted ? abortError() : err;
   }
+}
+
+/** The vector PDF of an OFD Document as one Blob: { blob, pages, pictureFallbacks }. */
+export async function ofdVectorPdfBlob(doc, options = {}) {
+  const { result, ...counts } = await exportOfdVectorPdf(doc, { ...options, sink: memorySink('application/pdf') });
+  return { blob: result, ...counts };
 }

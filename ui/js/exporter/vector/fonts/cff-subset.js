@@ -1,9 +1,12 @@
 // A CFF font program (the "CFF " table of an OpenType face) cut down to the glyphs a
-// document uses: glyph numbers and CIDs stay as they are, every other glyph's charstring
-// becomes an empty one, and the program's other structures are carried over.
-import { charsetCodes, readDict, readIndex } from '../../../ofd/cff.js';
+// document uses: glyph numbers, CIDs and subroutine numbers stay as they are, every other
+// glyph's charstring becomes an empty one and every subroutine those glyphs do not call an
+// empty one, and the program's other structures are carried over.
+import { charsetCodes, fdSelect as readFdSelect, readDict, readIndex } from '../../../ofd/cff.js';
+import { markUsedSubrs } from './cff-subrs.js';
 
 const ENDCHAR = new Uint8Array([14]);
+const RETURN = new Uint8Array([11]);
 const OP_CHARSET = 15;
 const OP_ENCODING = 16;
 const OP_CHARSTRINGS = 17;
@@ -42,20 +45,24 @@ function encodeDict(dict) {
 function encodeIndex(items) {
   if (!items.length) return new Uint8Array([0, 0]);
   const dataSize = items.reduce((s, it) => s + it.length, 0);
-  const head = 3 + 4 * (items.length + 1);
+  const offSize = dataSize + 1 < 0x100 ? 1 : dataSize + 1 < 0x10000 ? 2 : dataSize + 1 < 0x1000000 ? 3 : 4;
+  const head = 3 + offSize * (items.length + 1);
   const out = new Uint8Array(head + dataSize);
-  const dv = new DataView(out.buffer);
-  dv.setUint16(0, items.length);
-  out[2] = 4;
+  out[0] = items.length >> 8;
+  out[1] = items.length & 255;
+  out[2] = offSize;
+  const putOffset = (i, v) => {
+    for (let k = offSize - 1, at = 3 + offSize * i; k >= 0; k--) out[at + (offSize - 1 - k)] = (v >>> (8 * k)) & 255;
+  };
   let offset = 1;
   let at = head;
   items.forEach((it, i) => {
-    dv.setUint32(3 + 4 * i, offset);
+    putOffset(i, offset);
     out.set(it, at);
     at += it.length;
     offset += it.length;
   });
-  dv.setUint32(3 + 4 * items.length, offset);
+  putOffset(items.length, offset);
   return out;
 }
 
@@ -76,13 +83,18 @@ function fdSelectLength(b, at, glyphCount) {
   return 5 + 3 * ((b[at + 1] << 8) | b[at + 2]);
 }
 
-/** A private DICT with its local subroutines placed right after it. */
-function privatePart(b, size, offset) {
+/** A private DICT and its local subroutines ({ items, used }), read. */
+function readPrivate(b, size, offset) {
   const dict = readDict(b.subarray(offset, offset + size));
+  const subrs = dict.has(OP_SUBRS) ? readIndex(b, offset + dict.get(OP_SUBRS)[0]).items : [];
+  return { dict, local: { items: subrs, used: new Set() } };
+}
+
+/** A private DICT with the subroutines it keeps placed right after it. */
+function privatePart({ dict, local }) {
   let subrs = null;
   if (dict.has(OP_SUBRS)) {
-    const at = offset + dict.get(OP_SUBRS)[0];
-    subrs = b.subarray(at, readIndex(b, at).end);
+    subrs = encodeIndex(local.items.map((s, i) => (local.used.has(i) ? s : RETURN)));
     dict.set(OP_SUBRS, [0]);
     dict.set(OP_SUBRS, [encodeDict(dict).length]);
   }
@@ -121,10 +133,14 @@ export function subsetCff(cff, used) {
   const fdSelectAt = top.get(OP_FDSELECT)?.[0];
   const fdSelect = cid && fdSelectAt ? b.subarray(fdSelectAt, fdSelectAt + fdSelectLength(b, fdSelectAt, glyphCount)) : null;
   const fonts = cid && top.has(OP_FDARRAY) ? readIndex(b, top.get(OP_FDARRAY)[0]).items.map(readDict) : [];
-  const privates = (cid ? fonts : [top]).map((d) => {
+  const read = (cid ? fonts : [top]).map((d) => {
     const [size, offset] = d.get(OP_PRIVATE) ?? [0, 0];
-    return size > 0 ? privatePart(b, size, offset) : null;
+    return size > 0 ? readPrivate(b, size, offset) : null;
   });
+  const global = { items: gsubrs.items, used: new Set() };
+  const select = cid && fdSelectAt ? readFdSelect(b, fdSelectAt, glyphCount) : null;
+  markUsedSubrs(charStrings, keep, global, read.map((p) => p?.local), (g) => (select ? select[g] : 0));
+  const privates = read.map((p) => (p ? privatePart(p) : null));
 
   top.delete(OP_ENCODING);
   // Every offset is written in five bytes, so the Top DICT's length does not depend on them.
@@ -136,7 +152,7 @@ export function subsetCff(cff, used) {
   const header = b.subarray(0, b[2]);
   const nameIndex = b.subarray(b[2], names.end);
   const stringIndex = b.subarray(tops.end, strings.end);
-  const gsubrIndex = b.subarray(strings.end, gsubrs.end);
+  const gsubrIndex = encodeIndex(gsubrs.items.map((s, i) => (global.used.has(i) ? s : RETURN)));
   let pos = header.length + nameIndex.length + topLength + stringIndex.length + gsubrIndex.length;
   const place = (len) => { const at = pos; pos += len; return at; };
   if (charset) top.set(OP_CHARSET, [place(charset.length)]);

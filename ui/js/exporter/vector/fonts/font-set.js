@@ -79,10 +79,8 @@ export class FontSet {
     if (!this.byKey.has(key)) {
       this.byKey.set(key, null);
       const found = await this.systemFont(request);
-      if (found) {
-        this.byKey.delete(key);
-        this.fontOf(key, found.bytes, found.index);
-      }
+      // One record per face, whichever family or character asked for it.
+      if (found) this.byKey.set(key, this.fontOf(`face:${found.id ?? key}`, found.bytes, found.index));
     }
     return this.byKey.get(key);
   }

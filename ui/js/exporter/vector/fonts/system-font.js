@@ -1,5 +1,6 @@
-// Fonts of the system that stand in for a document's fonts that are not embedded: asked of
-// the desktop host, which finds them through the system's font configuration.
+// Fonts of the system that stand in for a document's fonts that are not embedded: the
+// desktop host finds one through the system's font configuration and names its file,
+// which is read once per export.
 
 function toBytes(result) {
   if (result instanceof Uint8Array) return result;
@@ -10,17 +11,24 @@ function toBytes(result) {
 }
 
 /**
- * The host's font for a family and the characters it must draw: { bytes, index } or
- * undefined (no host, or no font found).
+ * A provider of stand-in fonts through the host: ({family, text}) → { bytes, index, id }
+ * or undefined (no host, or no font found). Files are read once per provider.
  */
-export async function hostSystemFont({ family, text }) {
-  const bridge = globalThis.HostBridge;
-  if (!bridge || typeof bridge.invoke !== 'function') return undefined;
-  try {
-    const bytes = toBytes(await bridge.invoke('system_font', { family, text }));
-    return bytes?.length ? { bytes, index: 0 } : undefined;
-  } catch (err) {
-    console.warn('字体载入失败', family, String(err?.message ?? err));
-    return undefined;
-  }
+export function hostSystemFonts() {
+  const files = new Map();
+  return async ({ family, text }) => {
+    const bridge = globalThis.HostBridge;
+    if (!bridge || typeof bridge.invoke !== 'function') return undefined;
+    try {
+      const found = await bridge.invoke('system_font', { family, text });
+      if (!found?.path) return undefined;
+      if (!files.has(found.path)) files.set(found.path, bridge.invoke('read_file', { path: found.path }).then(toBytes));
+      const bytes = await files.get(found.path);
+      const index = Number(found.index) || 0;
+      return bytes?.length ? { bytes, index, id: `${found.path}#${index}` } : undefined;
+    } catch (err) {
+      console.warn('字体载入失败', family, String(err?.message ?? err));
+      return undefined;
+    }
+  };
 }

@@ -17,7 +17,8 @@ export function fcMatch(family, text) {
 /**
  * Gives the page `window.vectorPdf(url, { turns, abortAfter })`: opens the OFD at `url`,
  * exports it with the stand-in fonts of fc-match and yields { pages, pictureFallbacks,
- * b64, aborted, closed } (`turns[i]` the view's turn of page i).
+ * b64, size, ms, aborted, closed } (`turns[i]` the view's turn of page i; with `keep`
+ * false the bytes are counted and dropped, as a sink that streams to a file would).
  */
 export async function installVectorExport(ctx) {
   await ctx.page.exposeFunction('fcMatchFont', ({ family, text }) => {
@@ -27,7 +28,7 @@ export async function installVectorExport(ctx) {
     return { path, index, id: `${file}#${index}` };
   });
   await ctx.page.evaluate(() => {
-    window.vectorPdf = async (url, { turns = [], abortAfter } = {}) => {
+    window.vectorPdf = async (url, { turns = [], abortAfter, keep = true } = {}) => {
       const ofd = await import('/ui/js/ofd.js');
       const ex = await import('/ui/js/exporter.js');
       const doc = await ofd.parseOfd(new Uint8Array(await (await fetch(url)).arrayBuffer()));
@@ -38,16 +39,19 @@ export async function installVectorExport(ctx) {
         return { bytes: await files.get(found.path), index: found.index, id: found.id };
       };
       const pieces = [];
-      const state = { closed: false, aborted: false };
+      const state = { closed: false, aborted: false, size: 0 };
       const sink = {
-        write: (b) => { pieces.push(b.slice()); },
+        write: (b) => { state.size += b.length; if (keep) pieces.push(b.slice()); },
         close: async () => { state.closed = true; return new Blob(pieces, { type: 'application/pdf' }); },
         abort: async () => { state.aborted = true; pieces.length = 0; },
       };
       const controller = new AbortController();
       const onProgress = (i) => { if (abortAfter !== undefined && i >= abortAfter) controller.abort(); };
       try {
+        const t0 = performance.now();
         const r = await ex.exportOfdVectorPdf(doc, { sink, systemFont, signal: controller.signal, onProgress, rotations: (i) => turns[i] ?? 0 });
+        state.ms = performance.now() - t0;
+        if (!keep) return { pages: r.pages, pictureFallbacks: r.pictureFallbacks, ...state };
         const bytes = new Uint8Array(await r.result.arrayBuffer());
         let s = '';
         for (let i = 0; i < bytes.length; i += 32768) s += String.fromCharCode.apply(null, bytes.subarray(i, i + 32768));

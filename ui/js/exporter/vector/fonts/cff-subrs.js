@@ -42,8 +42,8 @@ function walk(cs, st, local, depth) {
     } else if (b0 === 10 || b0 === 29) {
       const subrs = b0 === 10 ? local : st.global;
       const used = b0 === 10 ? local.used : st.global.used;
-      const index = st.stack.pop() + subrBias(subrs.items.length);
-      const subr = subrs.items[index];
+      const index = st.stack.pop() + subrBias(subrs.index.count);
+      const subr = subrs.index.item(index);
       if (!subr || depth >= MAX_DEPTH) return true;
       used.add(index);
       if (walk(subr, st, local, depth + 1)) return true;
@@ -61,13 +61,14 @@ function walk(cs, st, local, depth) {
 
 /**
  * Marks in `global.used` and in each local set's `used` the subroutines the glyphs call.
- * `locals[fd]` are the local subroutines ({ items, used }) of each font DICT, `fdOf(g)`
- * the font DICT of a glyph.
+ * Subroutines and charstrings are INDEXes read lazily ({ count, item(i) }); `locals[fd]`
+ * are the local subroutines ({ index, used }) of each font DICT, `fdOf(g)` the font DICT
+ * of a glyph.
  */
 export function markUsedSubrs(charStrings, glyphs, global, locals, fdOf) {
   for (const g of glyphs) {
-    const cs = charStrings[g];
+    const cs = charStrings.item(g);
     if (!cs) continue;
-    walk(cs, { stack: [], stems: 0, global }, locals[fdOf(g)] ?? { items: [], used: new Set() }, 0);
+    walk(cs, { stack: [], stems: 0, global }, locals[fdOf(g)] ?? { index: { count: 0, item: () => undefined }, used: new Set() }, 0);
   }
 }

@@ -42,6 +42,26 @@ function encodeDict(dict) {
   return new Uint8Array(out);
 }
 
+/** An INDEX read lazily: { count, item(i), end }; items are cut only when asked for. */
+function lazyIndex(b, at) {
+  const count = (b[at] << 8) | b[at + 1];
+  if (count === 0) return { count, item: () => undefined, end: at + 2 };
+  const offSize = b[at + 2];
+  const offsetAt = (i) => {
+    let v = 0;
+    for (let k = 0, p = at + 3 + i * offSize; k < offSize; k++) v = v * 256 + b[p + k];
+    return v;
+  };
+  const base = at + 3 + (count + 1) * offSize - 1;
+  const item = (i) => (i >= 0 && i < count ? b.subarray(base + offsetAt(i), base + offsetAt(i + 1)) : undefined);
+  return { count, item, end: base + offsetAt(count) };
+}
+
+/** An INDEX of `count` items: the kept ones as they were, every other one `empty`. */
+function keptIndex(index, kept, empty) {
+  return encodeIndex(Array.from({ length: index.count }, (_, i) => (kept.has(i) ? index.item(i) : empty)));
+}
+
 function encodeIndex(items) {
   if (!items.length) return new Uint8Array([0, 0]);
   const dataSize = items.reduce((s, it) => s + it.length, 0);
@@ -86,15 +106,15 @@ function fdSelectLength(b, at, glyphCount) {
 /** A private DICT and its local subroutines ({ items, used }), read. */
 function readPrivate(b, size, offset) {
   const dict = readDict(b.subarray(offset, offset + size));
-  const subrs = dict.has(OP_SUBRS) ? readIndex(b, offset + dict.get(OP_SUBRS)[0]).items : [];
-  return { dict, local: { items: subrs, used: new Set() } };
+  const subrs = dict.has(OP_SUBRS) ? lazyIndex(b, offset + dict.get(OP_SUBRS)[0]) : lazyIndex(new Uint8Array(2), 0);
+  return { dict, local: { index: subrs, used: new Set() } };
 }
 
 /** A private DICT with the subroutines it keeps placed right after it. */
 function privatePart({ dict, local }) {
   let subrs = null;
   if (dict.has(OP_SUBRS)) {
-    subrs = encodeIndex(local.items.map((s, i) => (local.used.has(i) ? s : RETURN)));
+    subrs = keptIndex(local.index, local.used, RETURN);
     dict.set(OP_SUBRS, [0]);
     dict.set(OP_SUBRS, [encodeDict(dict).length]);
   }
@@ -119,16 +139,16 @@ export function subsetCff(cff, used) {
   const names = readIndex(b, b[2]);
   const tops = readIndex(b, names.end);
   const strings = readIndex(b, tops.end);
-  const gsubrs = readIndex(b, strings.end);
+  const gsubrs = lazyIndex(b, strings.end);
   const top = readDict(tops.items[0]);
-  const charStrings = readIndex(b, top.get(OP_CHARSTRINGS)[0]).items;
-  const glyphCount = charStrings.length;
+  const charStrings = lazyIndex(b, top.get(OP_CHARSTRINGS)[0]);
+  const glyphCount = charStrings.count;
   const cid = top.has(OP_ROS);
   const charsetAt = top.get(OP_CHARSET)?.[0] ?? 0;
   const cids = cid ? charsetCodes(b, charsetAt, glyphCount) : null;
 
   const keep = new Set([0, ...used]);
-  const newCharStrings = encodeIndex(charStrings.map((cs, g) => (keep.has(g) ? cs : ENDCHAR)));
+  const newCharStrings = keptIndex(charStrings, keep, ENDCHAR);
   const charset = charsetAt > 2 ? b.subarray(charsetAt, charsetAt + charsetLength(b, charsetAt, glyphCount)) : null;
   const fdSelectAt = top.get(OP_FDSELECT)?.[0];
   const fdSelect = cid && fdSelectAt ? b.subarray(fdSelectAt, fdSelectAt + fdSelectLength(b, fdSelectAt, glyphCount)) : null;
@@ -137,7 +157,7 @@ export function subsetCff(cff, used) {
     const [size, offset] = d.get(OP_PRIVATE) ?? [0, 0];
     return size > 0 ? readPrivate(b, size, offset) : null;
   });
-  const global = { items: gsubrs.items, used: new Set() };
+  const global = { index: gsubrs, used: new Set() };
   const select = cid && fdSelectAt ? readFdSelect(b, fdSelectAt, glyphCount) : null;
   markUsedSubrs(charStrings, keep, global, read.map((p) => p?.local), (g) => (select ? select[g] : 0));
   const privates = read.map((p) => (p ? privatePart(p) : null));
@@ -152,7 +172,7 @@ export function subsetCff(cff, used) {
   const header = b.subarray(0, b[2]);
   const nameIndex = b.subarray(b[2], names.end);
   const stringIndex = b.subarray(tops.end, strings.end);
-  const gsubrIndex = encodeIndex(gsubrs.items.map((s, i) => (global.used.has(i) ? s : RETURN)));
+  const gsubrIndex = keptIndex(gsubrs, global.used, RETURN);
   let pos = header.length + nameIndex.length + topLength + stringIndex.length + gsubrIndex.length;
   const place = (len) => { const at = pos; pos += len; return at; };
   if (charset) top.set(OP_CHARSET, [place(charset.length)]);
@@ -183,6 +203,6 @@ export function cffGlyphCodes(cff) {
   const names = readIndex(cff, cff[2]);
   const top = readDict(readIndex(cff, names.end).items[0]);
   if (!top.has(OP_ROS)) return null;
-  const count = readIndex(cff, top.get(OP_CHARSTRINGS)[0]).items.length;
+  const { count } = lazyIndex(cff, top.get(OP_CHARSTRINGS)[0]);
   return charsetCodes(cff, top.get(OP_CHARSET)?.[0] ?? 0, count);
 }

@@ -259,10 +259,10 @@ describe('export actions through the host', () => {
     }
   });
 
-  test('a page too large to rasterise fails the export with a clear message and saves nothing', async () => {
+  test('a page too large to rasterise fails the picture exports with a clear message and saves nothing; its PDF is vector', async () => {
     const page = await viewerWithHost('/docs/huge.ofd');
     try {
-      for (const act of ['exportCurrentPage', 'exportAllPng', 'exportSavePdf']) {
+      for (const act of ['exportCurrentPage', 'exportAllPng']) {
         await runAction(page, act);
         const fb = await feedback(page);
         assert.equal(fb.toasts.length, 1, act);
@@ -271,6 +271,11 @@ describe('export actions through the host', () => {
         assert.equal(fb.busyNow, false, act);
       }
       assert.deepEqual(await hostCalls(page, 'save_doc'), [], 'nothing was handed to the save dialog');
+      // 20 m a side: past the 14,400 points a page side may have, so written in user units of 4 points.
+      const pdfBytes = await exportChecked(page, 'exportSavePdf', { file: ['huge.pdf', 'PDF 文档', ['pdf']], busy: ['正在处理第 1/1 页…'], toast: '已保存 PDF' });
+      const pdf = writeTemp('huge.pdf', pdfBytes);
+      execFileSync('qpdf', ['--check', pdf]);
+      assert.match(pdfBytes.toString('latin1'), /\/MediaBox \[0 0 14173\.2283 14173\.2283\] \/UserUnit 4 /);
     } finally {
       await page.close();
     }

@@ -27,20 +27,30 @@ function drawnSize(svg) {
   return { w: w > 0 ? w : 210, h: h > 0 ? h : 297 };
 }
 
+// Page sides beyond this many points are written in larger user units.
+const MAX_SIDE_PT = 14400;
+
+/** The page's user unit: 1, or the whole factor that brings its longer side within the limit. */
+function userUnitOf(size) {
+  return Math.max(1, Math.ceil((Math.max(size.w, size.h) * PT_PER_MM) / MAX_SIDE_PT));
+}
+
 /** The content operators of one page drawing, in millimetres with y down. */
-async function vectorContent(svg, env, size) {
+async function vectorContent(svg, env, size, unit) {
   const res = new PageResources();
   const ctx = { ops: [], res, root: svg, fonts: env.fonts, images: env.images };
-  ctx.ops.push(`${n(PT_PER_MM)} 0 0 ${n(-PT_PER_MM)} 0 ${n(size.h * PT_PER_MM)} cm`);
+  const k = PT_PER_MM / unit;
+  ctx.ops.push(`${n(k)} 0 0 ${n(-k)} 0 ${n(size.h * k)} cm`);
   const st = { style: ROOT_STYLE, alpha: 1 };
   for (let c = svg.firstElementChild; c; c = c.nextElementSibling) await drawNode(c, ctx, st);
   return { content: ctx.ops.join('\n'), res };
 }
 
-async function writePage(file, env, pageRef, content, resources, size) {
+async function writePage(file, env, pageRef, content, resources, size, unit) {
   const contentRef = file.reserve();
   await file.stream(contentRef, '/Filter /FlateDecode', await deflate(new TextEncoder().encode(content)));
-  const box = `[0 0 ${n(size.w * PT_PER_MM)} ${n(size.h * PT_PER_MM)}]`;
+  const k = PT_PER_MM / unit;
+  const box = `[0 0 ${n(size.w * k)} ${n(size.h * k)}]${unit > 1 ? ` /UserUnit ${unit}` : ''}`;
   await file.object(pageRef, `<< /Type /Page /Parent ${env.pagesRef} 0 R /MediaBox ${box} /Resources ${resources} /Contents ${contentRef} 0 R >>`);
 }
 
@@ -48,15 +58,16 @@ async function writePage(file, env, pageRef, content, resources, size) {
 async function exportPage(file, env, doc, index, rotation) {
   const svg = await renderPage(doc, index, rotation);
   const size = drawnSize(svg);
+  const unit = userUnitOf(size);
   try {
-    const { content, res } = await vectorContent(svg, env, size);
-    await writePage(file, env, env.pageRefs[index], content, res.dictionary(), size);
+    const { content, res } = await vectorContent(svg, env, size, unit);
+    await writePage(file, env, env.pageRefs[index], content, res.dictionary(), size, unit);
     return false;
   } catch (err) {
     if (!(err instanceof Unsayable)) throw err;
     console.info('页面以图像写出', index + 1, err.message);
-    const picture = await writePicturePage(file, doc, index, rotation, size);
-    await writePage(file, env, env.pageRefs[index], picture.content, picture.resources, size);
+    const picture = await writePicturePage(file, doc, index, rotation, size, unit);
+    await writePage(file, env, env.pageRefs[index], picture.content, picture.resources, size, unit);
     return true;
   }
 }

@@ -7,8 +7,8 @@ import { n, PT_PER_MM } from './pdf-values.js';
 const SCALE = 2;
 const QUALITY = 0.92;
 
-/** Writes the page's picture; yields its content text and resource dictionary. */
-export async function writePicturePage(file, doc, index, rotation, size) {
+/** Writes the page's picture; yields its content text (in user units of `unit` points) and resources. */
+export async function writePicturePage(file, doc, index, rotation, size, unit = 1) {
   const canvas = await ofdPageCanvas(doc, index, SCALE, rotation);
   const jpeg = canvasToJpegBytes(canvas, QUALITY);
   const { width, height } = canvas;
@@ -16,6 +16,7 @@ export async function writePicturePage(file, doc, index, rotation, size) {
   canvas.height = 0;
   const ref = file.reserve();
   await file.stream(ref, `/Type /XObject /Subtype /Image /Width ${width} /Height ${height} /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /DCTDecode`, jpeg);
-  const content = `q\n${n(size.w * PT_PER_MM)} 0 0 ${n(size.h * PT_PER_MM)} 0 0 cm\n/Im0 Do\nQ\n`;
+  const k = PT_PER_MM / unit;
+  const content = `q\n${n(size.w * k)} 0 0 ${n(size.h * k)} 0 0 cm\n/Im0 Do\nQ\n`;
   return { content, resources: `<< /XObject << /Im0 ${ref} 0 R >> >>` };
 }

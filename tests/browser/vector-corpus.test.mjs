@@ -20,8 +20,9 @@ const DPI = 96 * SCALE;
 const MAX_DIFFERENT = 0.04;
 const SHEETS = join(tmpdir(), 'lumvo-vector-sheets');
 
+// LUMVO_CORPUS_ONLY: a pattern of the file names to compare (all by default).
 const only = process.env.LUMVO_CORPUS_ONLY;
-const files = corpus('ofd') ? readdirSync(corpus('ofd')).filter((f) => f.endsWith('.ofd') && (!only || f.includes(only))).sort() : [];
+const files = corpus('ofd') ? readdirSync(corpus('ofd')).filter((f) => f.endsWith('.ofd') && (!only || new RegExp(only).test(f))).sort() : [];
 let ctx;
 let dir;
 before(async () => {

@@ -21,12 +21,14 @@ export function fcMatch(family, text) {
  * false the bytes are counted and dropped, as a sink that streams to a file would).
  */
 export async function installVectorExport(ctx) {
-  await ctx.page.exposeFunction('fcMatchFont', ({ family, text }) => {
+  // The function stays with the page across its navigations: it is given once.
+  ctx.fontsExposed ??= ctx.page.exposeFunction('fcMatchFont', ({ family, text }) => {
     const { file, index } = fcMatch(family, text);
-    const path = `/sysfont/${file.replace(/[^A-Za-z0-9.-]/g, "_")}`;
+    const path = `/sysfont/${file.replace(/[^A-Za-z0-9.-]/g, '_')}`;
     ctx.server.mounts[path] ??= { body: readFileSync(file), type: 'application/octet-stream' };
     return { path, index, id: `${file}#${index}` };
   });
+  await ctx.fontsExposed;
   await ctx.page.evaluate(() => {
     window.vectorPdf = async (url, { turns = [], abortAfter, keep = true } = {}) => {
       const ofd = await import('/ui/js/ofd.js');

@@ -2,47 +2,13 @@
 // generated 100-page OFD and for tracemonkey.pdf (unturned and turned), to PDF and to a
 // PNG archive, with the browser's peak memory (resident set of all its processes).
 // Usage: node bench/export.mjs [pages]   (pages of the generated OFD, default 100)
-import { readFileSync, readdirSync } from 'node:fs';
-import { join } from 'node:path';
 import { openBrowser, TEST_PAGE } from '../tests/support/browser.mjs';
 import { corpus } from '../tests/support/paths.mjs';
 import { printTable } from './ofd-table.mjs';
 import { generateOfd } from '../tools/gen-ofd.mjs';
+import { measureInPage } from './browser-memory.mjs';
 
 const pageCount = Number(process.argv[2]) || 100;
-
-/** Resident memory in MB of every process descending from this one (the browser). */
-function browserRssMB() {
-  const parent = new Map();
-  const rss = new Map();
-  for (const pid of readdirSync('/proc').filter((d) => /^\d+$/.test(d))) {
-    try {
-      const status = readFileSync(`/proc/${pid}/status`, 'utf8');
-      parent.set(pid, status.match(/^PPid:\s+(\d+)/m)[1]);
-      rss.set(pid, Number((status.match(/^VmRSS:\s+(\d+)/m) || [0, 0])[1]));
-    } catch { /* process ended meanwhile */ }
-  }
-  const mine = (pid) => {
-    for (let p = pid, hops = 0; p && p !== '0' && hops < 20; p = parent.get(p), hops++) if (p === String(process.pid)) return true;
-    return false;
-  };
-  let kb = 0;
-  for (const [pid, v] of rss) if (pid !== String(process.pid) && mine(pid)) kb += v;
-  return kb / 1024;
-}
-
-async function measure(ctx, job) {
-  const base = browserRssMB();
-  let peak = base;
-  const timer = setInterval(() => { peak = Math.max(peak, browserRssMB()); }, 100);
-  try {
-    const r = await ctx.page.evaluate(job.run, job.arg);
-    peak = Math.max(peak, browserRssMB());
-    return { ...r, peak, base };
-  } finally {
-    clearInterval(timer);
-  }
-}
 
 const RUN = async ({ url, kind, target, turn }) => {
   const ex = await import('/ui/js/exporter.js');
@@ -76,7 +42,7 @@ const rows = [];
 try {
   for (const [what, arg] of jobs) {
     await ctx.page.goto(ctx.url(TEST_PAGE)); // a fresh page for each export
-    const r = await measure(ctx, { run: RUN, arg });
+    const r = await measureInPage(ctx.page, RUN, arg);
     rows.push([what, arg.target === 'pdf' ? 'PDF' : 'PNG zip', r.pages, (r.ms / 1000).toFixed(2), (r.pages / (r.ms / 1000)).toFixed(1), (r.size / 1048576).toFixed(1), r.peak.toFixed(0), (r.peak - r.base).toFixed(0)]);
   }
 } finally {

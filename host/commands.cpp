@@ -12,6 +12,7 @@
 #include "file_name.h"
 #include "signature_commands.h"
 #include "state_file.h"
+#include "system_fonts.h"
 
 namespace lumvo {
 
@@ -69,6 +70,8 @@ CommandTable Commands::make_table() {
       {"add_trusted_root", {}, [this](json&, CommandReply reply) { add_trusted_root_command(ctx_.dialogs, ctx_.env, std::move(reply)); }},
       {"remove_trusted_root", {{"id", S::String}},
        [this, text](json& args, CommandReply reply) { reply(remove_trusted_root_command(ctx_.env, text(args, "id"))); }},
+      {"system_font", {{"family", S::String}, {"text", S::String}},
+       [this, text](json& args, CommandReply reply) { reply(system_font_command(ctx_.fonts, text(args, "family"), text(args, "text"))); }},
   });
 }
 

@@ -13,6 +13,7 @@
 #include "pending_files.h"
 #include "platform/dialogs.h"
 #include "platform/environment.h"
+#include "platform/font_matcher.h"
 #include "platform/task_runner.h"
 
 namespace lumvo {
@@ -24,6 +25,7 @@ struct CommandContext {
   PendingFiles& pending;
   std::vector<std::string> argv;                      // this process's command line
   std::function<std::optional<std::string>()> icon;   // the icon installed with the association
+  FontMatcher* fonts = nullptr;                       // the system's fonts, when they can be asked
 };
 
 // The largest document read_file hands to the page: the page holds it whole, and so do

@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 PACKAGES=(
   build-essential cmake pkg-config
   libwebkit2gtk-4.1-dev libgtk-3-dev libegl-dev libbrotli-dev nlohmann-json3-dev libgtest-dev
-  libssl-dev libzip-dev libpugixml-dev libcli11-dev
+  libssl-dev libzip-dev libpugixml-dev libcli11-dev libfontconfig-dev
   xvfb xauth xdotool x11-utils imagemagick dbus-x11 at-spi2-core
   fonts-noto-cjk desktop-file-utils shared-mime-info
   nodejs npm chromium

@@ -14,6 +14,7 @@
 
 #include "commands.h"
 #include "data_folder.h"
+#include "fontconfig_matcher.h"
 #include "gtk_dialogs.h"
 #include "graphics_warmup.h"
 #include "gtk_window.h"
@@ -168,7 +169,8 @@ int run_desktop_app(const std::vector<std::string>& argv, AssetTable assets, Dia
     auto logo = find_asset(assets, "/img/logo.png");
     return logo ? std::optional(logo->bytes) : std::nullopt;
   };
-  Commands commands({env, dialogs, tasks, pending, argv, icon});
+  FontconfigMatcher fonts;
+  Commands commands({env, dialogs, tasks, pending, argv, icon, &fonts});
   WindowStateMemory geometry(env, clock, window);
 
   std::unique_ptr<PageView> page;

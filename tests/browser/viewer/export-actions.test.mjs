@@ -181,13 +181,17 @@ describe('export actions through the host', () => {
       const listing = zipListing(zip);
       assert.deepEqual(listing, [['报告-第1页.png', true, 2245, 1587], ['报告-第2页.png', true, 1587, 2245], ['报告-第3页.png', true, 1587, 2245]]);
 
+      // An OFD is written as vector PDF, page by page as it is made: no picture of a page.
       const pdfBytes = await exportChecked(page, 'exportSavePdf', {
         file: ['报告.pdf', 'PDF 文档', ['pdf']],
-        busy: ['正在处理第 1/3 页…', '正在处理第 2/3 页…', '正在处理第 3/3 页…', '合成 PDF…'],
+        busy: ['正在处理第 1/3 页…', '正在处理第 2/3 页…', '正在处理第 3/3 页…'],
         toast: '已保存 PDF',
       });
       const pdf = writeTemp('report.pdf', pdfBytes);
       execFileSync('qpdf', ['--check', pdf]);
+      assert.match(execFileSync('pdffonts', [pdf], { encoding: 'utf8' }), /BoxTest|CID TrueType/);
+      const pictures = execFileSync('pdfimages', ['-list', pdf], { encoding: 'utf8' }).split('\n').slice(2).filter(Boolean);
+      assert.ok(pictures.every((row) => Number(row.trim().split(/\s+/)[3]) < 1000), pictures.join('\n'));
       const info = execFileSync('pdfinfo', ['-f', '1', '-l', '3', pdf], { encoding: 'utf8' });
       const sizes = [...info.matchAll(/size:\s+([\d.]+) x ([\d.]+)/g)].map((m) => [Math.round(m[1]), Math.round(m[2])]);
       assert.deepEqual(sizes, [[842, 595], [595, 842], [595, 842]], 'A4 media boxes, the first page turned');
@@ -256,10 +260,10 @@ describe('export actions through the host', () => {
     }
   });
 
-  test('a page too large to rasterise fails the export with a clear message and saves nothing', async () => {
+  test('a page too large to rasterise fails the picture exports with a clear message and saves nothing; its PDF is vector', async () => {
     const page = await viewerWithHost('/docs/huge.ofd');
     try {
-      for (const act of ['exportCurrentPage', 'exportAllPng', 'exportSavePdf']) {
+      for (const act of ['exportCurrentPage', 'exportAllPng']) {
         await runAction(page, act);
         const fb = await feedback(page);
         assert.equal(fb.toasts.length, 1, act);
@@ -268,6 +272,11 @@ describe('export actions through the host', () => {
         assert.equal(fb.busyNow, false, act);
       }
       assert.deepEqual(await hostCalls(page, 'save_doc'), [], 'nothing was handed to the save dialog');
+      // 20 m a side: past the 14,400 points a page side may have, so written in user units of 4 points.
+      const pdfBytes = await exportChecked(page, 'exportSavePdf', { file: ['huge.pdf', 'PDF 文档', ['pdf']], busy: ['正在处理第 1/1 页…'], toast: '已保存 PDF' });
+      const pdf = writeTemp('huge.pdf', pdfBytes);
+      execFileSync('qpdf', ['--check', pdf]);
+      assert.match(pdfBytes.toString('latin1'), /\/MediaBox \[0 0 14173\.2283 14173\.2283\] \/UserUnit 4 /);
     } finally {
       await page.close();
     }

@@ -8,7 +8,7 @@ import { baseName } from './doc-kind.js';
 import { pageRotation } from './pageview.js';
 import { schedulePdf } from './pdf-queue.js';
 import {
-  canvasToPngBytes, exportDocAsPdf, exportDocAsPngZip, ofdPageCanvas, pdfPageCanvas,
+  canvasToPngBytes, exportDocAsPdf, exportDocAsPngZip, ofdPageCanvas, ofdVectorPdfBlob, pdfPageCanvas,
 } from '../exporter.js';
 
 const PDF_DPI = 144;
@@ -120,16 +120,20 @@ export function exportAllPng() {
   );
 }
 
-/** The document as PDF: the opened bytes when no page is turned, else rebuilt from page images. */
+/** The document as PDF: the opened bytes when no page is turned, an OFD as vector PDF, else page images. */
 export function exportSavePdf() {
   return runExport(
-    async ({ doc, kind, rawBytes, rotations }) => {
+    async (job) => {
+      const { doc, kind, rawBytes, rotations } = job;
       const progress = (done, total, tail) => setBusy(true, tail || `正在处理第 ${done}/${total} 页…`);
-      const { blob } = await exportDocAsPdf(doc, kind, rawBytes, progress, { rotOf: rotations });
+      const { blob, pictureFallbacks } = kind === 'ofd'
+        ? await ofdVectorPdfBlob(doc, { rotations: (i) => rotations[i], onProgress: (i, n) => progress(i + 1, n) })
+        : await exportDocAsPdf(doc, kind, rawBytes, progress, { rotOf: rotations });
+      job.pictureFallbacks = pictureFallbacks;
       return blobBytes(blob);
     },
     ({ base }) => ({ name: `${base}.pdf`, filterName: 'PDF 文档', exts: ['pdf'], mime: 'application/pdf' }),
-    () => '已保存 PDF',
+    ({ pictureFallbacks }) => (pictureFallbacks ? `已保存 PDF（其中 ${pictureFallbacks} 页以图像保存）` : '已保存 PDF'),
     6000,
   );
 }

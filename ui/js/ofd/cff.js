@@ -6,7 +6,7 @@ export function isBareCff(b) {
   return b.length > 8 && b[0] === 1 && b[2] >= 4 && b[2] < 32 && b[3] >= 1 && b[3] <= 4;
 }
 
-function readIndex(b, at) {
+export function readIndex(b, at) {
   const count = (b[at] << 8) | b[at + 1];
   if (count === 0) return { items: [], end: at + 2 };
   const offSize = b[at + 2];
@@ -40,7 +40,7 @@ function readReal(d, i) {
 }
 
 /** A DICT as a map of operator (12 x as 1200 + x) → operand list. */
-function readDict(d) {
+export function readDict(d) {
   const dict = new Map();
   let operands = [];
   for (let i = 0; i < d.length;) {
@@ -95,7 +95,7 @@ function privateWidths(b, dict) {
 }
 
 /** Which font DICT each glyph of a CID-keyed font uses (FDSelect formats 0 and 3). */
-function fdSelect(b, at, glyphCount) {
+export function fdSelect(b, at, glyphCount) {
   const out = new Uint8Array(glyphCount);
   if (b[at] === 0) {
     for (let g = 0; g < glyphCount; g++) out[g] = b[at + 1 + g] ?? 0;
@@ -112,7 +112,7 @@ function fdSelect(b, at, glyphCount) {
 }
 
 /** The code of every glyph by the charset (CIDs in a CID-keyed font); glyph 0 has 0. */
-function charsetCodes(b, at, glyphCount) {
+export function charsetCodes(b, at, glyphCount) {
   const codes = new Array(glyphCount).fill(0);
   if (!(at > 2)) return codes.map((_, g) => g);
   const format = b[at];

@@ -2,6 +2,7 @@
 // embedded fonts and images carried inline), a PDF page through PDF.js.
 import { MM2PX, buildFontCSS, pageSizeMM, renderPage } from '../ofd.js';
 import { renderPdfPageToCanvas } from '../pdf.js';
+import { resizeCanvas } from '../pdf/render.js';
 
 const SVG_NS = 'http://www.w3.org/2000/svg';
 const XLINK_NS = 'http://www.w3.org/1999/xlink';
@@ -65,8 +66,11 @@ async function decodeSvg(text, pageNo) {
   }
 }
 
-/** Raster of OFD page `index` at `scale` × MM2PX pixels per millimetre, turned by `rotation`. */
-export async function ofdPageCanvas(doc, index, scale, rotation = 0) {
+/**
+ * Raster of OFD page `index` at `scale` × MM2PX pixels per millimetre, turned by `rotation`,
+ * drawn into `canvas` (a new one by default; bulk exports pass the same one for every page).
+ */
+export async function ofdPageCanvas(doc, index, scale, rotation = 0, canvas = document.createElement('canvas')) {
   const copy = (await renderPage(doc, index, rotation)).cloneNode(true);
   const css = fontCssOf(doc);
   if (css) {
@@ -84,9 +88,7 @@ export async function ofdPageCanvas(doc, index, scale, rotation = 0) {
   copy.setAttribute('height', String(h));
   copy.setAttribute('xmlns', SVG_NS);
   const img = await decodeSvg(new XMLSerializer().serializeToString(copy), index + 1);
-  const canvas = document.createElement('canvas');
-  canvas.width = Math.round(w);
-  canvas.height = Math.round(h);
+  resizeCanvas(canvas, Math.round(w), Math.round(h));
   const ctx = canvas.getContext('2d');
   ctx.fillStyle = '#ffffff';
   ctx.fillRect(0, 0, canvas.width, canvas.height);
@@ -94,10 +96,10 @@ export async function ofdPageCanvas(doc, index, scale, rotation = 0) {
   return assertRaster(canvas, index + 1);
 }
 
-/** Raster of PDF page `index` at `dpi` pixels per inch, turned by `rotation`. */
-export async function pdfPageCanvas(doc, index, dpi, rotation = 0) {
+/** Raster of PDF page `index` at `dpi` pixels per inch, turned by `rotation` (into `canvas` when given). */
+export async function pdfPageCanvas(doc, index, dpi, rotation = 0, canvas = undefined) {
   const page = doc.pages[index] || {};
   const widthPt = isTurned(rotation) ? page.ptH || 842 : page.ptW || 595;
-  const canvas = await renderPdfPageToCanvas(doc, index, Math.round((widthPt * dpi) / 72), rotation);
-  return assertRaster(canvas, index + 1);
+  const raster = await renderPdfPageToCanvas(doc, index, Math.round((widthPt * dpi) / 72), rotation, canvas);
+  return assertRaster(raster, index + 1);
 }

@@ -24,6 +24,12 @@ export function cappedScale(baseW, baseH, scale) {
   return scale * Math.min(MAX_CANVAS_SIDE / Math.max(pxW, pxH), Math.sqrt(MAX_CANVAS_PIXELS / (pxW * pxH)));
 }
 
+/** Sets a canvas's size, leaving it alone when it already has that size (a resize reallocates). */
+export function resizeCanvas(canvas, width, height) {
+  if (canvas.width !== width) canvas.width = width;
+  if (canvas.height !== height) canvas.height = height;
+}
+
 async function drawInto(canvas, proxy, viewport) {
   const ctx = canvas.getContext('2d', { alpha: false });
   ctx.fillStyle = '#ffffff';
@@ -51,15 +57,16 @@ export async function renderPdfPage(doc, index, cssWidth, dpr = 1, extraRotation
   return canvas;
 }
 
-/** Off-screen canvas of a page, `targetWidthPx` device pixels wide, for export. */
-export async function renderPdfPageToCanvas(doc, index, targetWidthPx, extraRotation = 0) {
+/**
+ * Off-screen canvas of a page, `targetWidthPx` device pixels wide, for export. A bulk export
+ * passes the same `canvas` for every page: a fresh canvas costs more than drawing a page.
+ */
+export async function renderPdfPageToCanvas(doc, index, targetWidthPx, extraRotation = 0, canvas = document.createElement('canvas')) {
   const proxy = await pageProxy(doc, index);
   const rotation = absoluteRotation(proxy, extraRotation);
   const base = proxy.getViewport({ scale: 1, rotation });
   const viewport = proxy.getViewport({ scale: targetWidthPx / base.width, rotation });
-  const canvas = document.createElement('canvas');
-  canvas.width = Math.round(viewport.width);
-  canvas.height = Math.round(viewport.height);
+  resizeCanvas(canvas, Math.round(viewport.width), Math.round(viewport.height));
   await drawInto(canvas, proxy, viewport);
   return canvas;
 }

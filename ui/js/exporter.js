@@ -5,6 +5,7 @@ export { buildZipBlob, zipPieces, zipStreamWriter, dosDateTime } from './exporte
 export { crc32, CRC_TABLE } from './exporter/crc32.js';
 export { base64ToBytes, canvasToJpegBytes, canvasToPngBytes } from './exporter/base64.js';
 export { ofdPageCanvas, pdfPageCanvas, isTurned } from './exporter/rasterize.js';
-export { exportDocAsPdf, exportDocAsPngZip, exportDocAsPngFiles, MSG_NO_RAW_PDF } from './exporter/export-doc.js';
+export { exportDocAsPdf, exportDocAsPngZip, exportDocAsPngFiles, intoSink, MSG_NO_RAW_PDF } from './exporter/export-doc.js';
 export { encodeCanvas } from './exporter/encode.js';
 export { memorySink } from './exporter/sink.js';
+export { hostSaveSink, piecesToBase64 } from './exporter/host-sink.js';

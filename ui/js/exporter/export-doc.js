@@ -43,7 +43,7 @@ async function writeAll(sink, pieces) {
 }
 
 /** Runs `write(sink)` and closes the sink with its result; any failure aborts the sink first. */
-async function intoSink(sink, write) {
+export async function intoSink(sink, write) {
   try {
     await write(sink);
     return await sink.close();
@@ -111,16 +111,12 @@ export async function exportDocAsPngZip(doc, kind, base, onProgress = () => {}, 
 }
 
 /**
- * Every page as its own PNG file: `openSink(n)` gives the sink of page n (from 1), which is
- * closed once the page is written; a failure aborts the page's sink and stops. Resolves with
- * the results of the sinks' close, in page order.
+ * Every page as its own PNG file: `onPage(n, bytes)` receives page n (from 1) as it is made
+ * and may return a promise, which is awaited before the next page is handed over.
  */
-export async function exportDocAsPngFiles(doc, kind, openSink, onProgress = () => {}, opts = {}) {
+export async function exportDocAsPngFiles(doc, kind, onPage, onProgress = () => {}, opts = {}) {
   const s = settings(opts);
-  const results = [];
   for await (const { index, bytes } of encodedPages(doc, kind, s, { type: 'image/png' }, onProgress, opts.signal)) {
-    const sink = await openSink(index + 1);
-    results.push(await intoSink(sink, () => sink.write(bytes)));
+    await onPage(index + 1, bytes);
   }
-  return results;
 }

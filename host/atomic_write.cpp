@@ -13,6 +13,7 @@
 #include <cstring>
 #include <random>
 #include <regex>
+#include <utility>
 
 namespace lumvo {
 

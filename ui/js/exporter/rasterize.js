@@ -25,9 +25,29 @@ export function assertRaster(canvas, pageNo) {
   return canvas;
 }
 
-function fontCssOf(doc) {
-  if (!fontCssCache.has(doc)) fontCssCache.set(doc, buildFontCSS(doc));
+/** The document's @font-face rules, each with the family it declares. */
+function fontRulesOf(doc) {
+  if (!fontCssCache.has(doc)) {
+    const rules = buildFontCSS(doc).split('\n').filter(Boolean).map((rule) => {
+      const quoted = /font-family:"((?:[^"\\]|\\.)*)"/.exec(rule);
+      return { family: quoted ? quoted[1].replace(/\\(.)/g, '$1') : null, rule };
+    });
+    fontCssCache.set(doc, rules);
+  }
   return fontCssCache.get(doc);
+}
+
+/**
+ * The rules of the fonts that the page's drawing names: every rule carries its font's
+ * bytes and is decoded again with each page image, so a font the page does not use only
+ * slows the page down.
+ */
+function fontCssFor(doc, svg) {
+  const used = new Set();
+  for (const node of svg.querySelectorAll('[font-family]')) used.add(node.getAttribute('font-family'));
+  for (const node of svg.querySelectorAll('[style*="font-family"]')) used.add(node.getAttribute('style'));
+  const names = [...used].join('\n');
+  return fontRulesOf(doc).filter(({ family }) => family === null || names.includes(family)).map(({ rule }) => rule).join('\n');
 }
 
 function dataUrlOf(blob) {
@@ -72,7 +92,7 @@ async function decodeSvg(text, pageNo) {
  */
 export async function ofdPageCanvas(doc, index, scale, rotation = 0, canvas = document.createElement('canvas')) {
   const copy = (await renderPage(doc, index, rotation)).cloneNode(true);
-  const css = fontCssOf(doc);
+  const css = fontCssFor(doc, copy);
   if (css) {
     const style = document.createElementNS(SVG_NS, 'style');
     style.textContent = css;

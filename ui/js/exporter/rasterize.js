@@ -59,14 +59,29 @@ function dataUrlOf(blob) {
   });
 }
 
+// The data addresses of a document's images, kept for the next pages: a bulk export reads
+// the same logo or seal on every page. A few per document, the most recently used.
+const imageDataCache = new WeakMap();
+const IMAGES_KEPT = 16;
+
+function cachedDataUrl(doc, href) {
+  if (!imageDataCache.has(doc)) imageDataCache.set(doc, new Map());
+  const cache = imageDataCache.get(doc);
+  let data = cache.get(href);
+  if (data) cache.delete(href); // re-inserted below as the most recent
+  else data = fetch(href).then((r) => r.blob()).then(dataUrlOf);
+  cache.set(href, data);
+  data.catch(() => cache.delete(href));
+  while (cache.size > IMAGES_KEPT) cache.delete(cache.keys().next().value);
+  return data;
+}
+
 /** Replaces every object-URL image address in the copy by a data address of the same bytes. */
-async function inlineImages(svg) {
-  const inlined = new Map();
+async function inlineImages(doc, svg) {
   for (const img of svg.querySelectorAll('image')) {
     const href = img.getAttribute('href') || img.getAttributeNS(XLINK_NS, 'href');
     if (!href || !href.startsWith('blob:')) continue;
-    if (!inlined.has(href)) inlined.set(href, fetch(href).then((r) => r.blob()).then(dataUrlOf));
-    const data = await inlined.get(href);
+    const data = await cachedDataUrl(doc, href);
     img.setAttribute('href', data);
     if (img.hasAttributeNS(XLINK_NS, 'href')) img.setAttributeNS(XLINK_NS, 'xlink:href', data);
   }
@@ -98,7 +113,7 @@ export async function ofdPageCanvas(doc, index, scale, rotation = 0, canvas = do
     style.textContent = css;
     copy.insertBefore(style, copy.firstChild);
   }
-  await inlineImages(copy);
+  await inlineImages(doc, copy);
   const turned = isTurned(rotation);
   const size = pageSizeMM(doc, index); // known once the page has been rendered
   const w = (turned ? size.h : size.w) * MM2PX * scale;

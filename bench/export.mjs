@@ -14,23 +14,44 @@ import { generateOfd } from '../tools/gen-ofd.mjs';
 
 const pageCount = Number(process.argv[2]) || 100;
 
-/** Resident memory in MB of every process descending from this one (the browser). */
-function browserRssMB() {
+/** The processes descending from this one (the browser's), with their parent map. */
+function browserPids() {
   const parent = new Map();
-  const rss = new Map();
   for (const pid of readdirSync('/proc').filter((d) => /^\d+$/.test(d))) {
     try {
-      const status = readFileSync(`/proc/${pid}/status`, 'utf8');
-      parent.set(pid, status.match(/^PPid:\s+(\d+)/m)[1]);
-      rss.set(pid, Number((status.match(/^VmRSS:\s+(\d+)/m) || [0, 0])[1]));
+      parent.set(pid, readFileSync(`/proc/${pid}/status`, 'utf8').match(/^PPid:\s+(\d+)/m)[1]);
     } catch { /* process ended meanwhile */ }
   }
   const mine = (pid) => {
     for (let p = pid, hops = 0; p && p !== '0' && hops < 20; p = parent.get(p), hops++) if (p === String(process.pid)) return true;
     return false;
   };
+  return [...parent.keys()].filter((pid) => pid !== String(process.pid) && mine(pid));
+}
+
+/**
+ * CPU seconds used so far by the browser's processes (user + system). On a shared machine
+ * the wall-clock rate depends on the other load; pages per CPU second does not.
+ */
+function browserCpuSeconds() {
+  let ticks = 0;
+  for (const pid of browserPids()) {
+    try {
+      const fields = readFileSync(`/proc/${pid}/stat`, 'utf8').split(') ')[1].split(' ');
+      ticks += Number(fields[11]) + Number(fields[12]);
+    } catch { /* ended */ }
+  }
+  return ticks / 100;
+}
+
+/** Resident memory in MB of every process descending from this one (the browser). */
+function browserRssMB() {
   let kb = 0;
-  for (const [pid, v] of rss) if (pid !== String(process.pid) && mine(pid)) kb += v;
+  for (const pid of browserPids()) {
+    try {
+      kb += Number((readFileSync(`/proc/${pid}/status`, 'utf8').match(/^VmRSS:\s+(\d+)/m) || [0, 0])[1]);
+    } catch { /* ended */ }
+  }
   return kb / 1024;
 }
 
@@ -39,9 +60,11 @@ async function measure(ctx, job) {
   let peak = base;
   const timer = setInterval(() => { peak = Math.max(peak, browserRssMB()); }, 100);
   try {
+    const cpu0 = browserCpuSeconds();
     const r = await ctx.page.evaluate(job.run, job.arg);
+    const cpu = browserCpuSeconds() - cpu0;
     peak = Math.max(peak, browserRssMB());
-    return { ...r, peak, base };
+    return { ...r, peak, base, cpu };
   } finally {
     clearInterval(timer);
   }
@@ -85,9 +108,9 @@ try {
   for (const [what, arg] of jobs) {
     await ctx.page.goto(ctx.url(TEST_PAGE)); // a fresh page for each export
     const r = await measure(ctx, { run: RUN, arg });
-    rows.push([what, TARGET_NAMES[arg.target], r.pages, (r.ms / 1000).toFixed(2), (r.pages / (r.ms / 1000)).toFixed(1), (r.size / 1048576).toFixed(1), r.peak.toFixed(0), (r.peak - r.base).toFixed(0)]);
+    rows.push([what, TARGET_NAMES[arg.target], r.pages, (r.ms / 1000).toFixed(2), (r.pages / (r.ms / 1000)).toFixed(1), r.cpu.toFixed(1), (r.pages / r.cpu).toFixed(1), (r.size / 1048576).toFixed(1), r.peak.toFixed(0), (r.peak - r.base).toFixed(0)]);
   }
 } finally {
   await ctx.close();
 }
-printTable('Export throughput (headless Chromium)', ['document', 'to', 'pages', 's', 'pages/s', 'output MB', 'peak RSS MB', 'rise MB'], rows);
+printTable('Export throughput (headless Chromium)', ['document', 'to', 'pages', 's', 'pages/s', 'CPU s', 'pages/CPU s', 'output MB', 'peak RSS MB', 'rise MB'], rows);

@@ -12,7 +12,7 @@ import { schedulePdf } from './pdf-queue.js';
 import {
   encodeCanvas, exportDocAsPdf, exportDocAsPngZip, hostSaveSink, intoSink, memorySink, ofdPageCanvas, pdfPageCanvas,
 } from '../exporter.js';
-import { isAbort } from '../engine/interface.js';
+import { isAbort, throwIfAborted } from '../engine/interface.js';
 
 const PDF_DPI = 144;
 const OFD_SCALE = 2;
@@ -129,12 +129,11 @@ export function exportCurrentPage() {
           ? await schedulePdf(() => pdfPageCanvas(doc, index, PDF_DPI, rotation))
           : await ofdPageCanvas(doc, index, OFD_SCALE, rotation);
         try {
-          if (signal.aborted) return;
+          throwIfAborted(signal);
           await sink.write(await encodeCanvas(canvas, 'image/png'));
         } finally {
           canvas.width = 0; // the pixels go now, not when the collector runs
         }
-        signal.throwIfAborted();
       });
     },
     ({ base }) => ({ name: `${base}-第${index + 1}页.png`, filterName: 'PNG 图片', exts: ['png'], mime: 'image/png' }),

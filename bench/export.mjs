@@ -1,6 +1,9 @@
-// Benchmark of the whole-document exports in headless Chromium: pages per second for a
-// generated 100-page OFD and for tracemonkey.pdf (unturned and turned), to PDF and to a
-// PNG archive, with the browser's peak memory (resident set of all its processes).
+// Benchmark of the exports in headless Chromium: pages per second for a generated 100-page
+// OFD and for tracemonkey.pdf (unturned and turned), to the picture PDF, to a PNG archive,
+// to one PNG file per page (as `lumvo --convert --to png` writes them) and, once it is in,
+// to the vector PDF, with the browser's peak memory (resident set of all its processes).
+// Every export writes into a sink that counts and drops its bytes, as the streamed save to
+// the host does, so a rise in memory is the export's own.
 // Usage: node bench/export.mjs [pages]   (pages of the generated OFD, default 100)
 import { openBrowser, TEST_PAGE } from '../tests/support/browser.mjs';
 import { corpus } from '../tests/support/paths.mjs';
@@ -16,21 +19,26 @@ const RUN = async ({ url, kind, target, turn }) => {
   const mod = kind === 'pdf' ? await import('/ui/js/pdf.js') : await import('/ui/js/ofd.js');
   const doc = kind === 'pdf' ? await mod.parsePdf(bytes.slice()) : await mod.parseOfd(bytes.slice());
   const rotOf = () => turn;
+  let size = 0;
+  const sink = { write: (b) => { size += b.byteLength; }, close: async () => size, abort: async () => {} };
   const t0 = performance.now();
-  const blob = target === 'pdf'
-    ? (await ex.exportDocAsPdf(doc, kind, bytes, () => {}, { rotOf })).blob
-    : await ex.exportDocAsPngZip(doc, kind, 'bench', () => {}, { rotOf });
+  if (target === 'pdf') await ex.exportDocAsPdf(doc, kind, bytes, () => {}, { rotOf, sink });
+  else if (target === 'zip') await ex.exportDocAsPngZip(doc, kind, 'bench', () => {}, { rotOf, sink });
+  else if (target === 'png') await ex.exportDocAsPngFiles(doc, kind, (n, png) => { size += png.byteLength; }, () => {}, { rotOf });
+  else await ex.exportOfdVectorPdf(doc, { rotations: doc.pages.map(() => turn), sink });
   const ms = performance.now() - t0;
   if (doc.destroy) await doc.destroy();
-  return { ms, pages: doc.pages.length, size: blob.size };
+  return { ms, pages: doc.pages.length, size };
 };
+
+const HAS_VECTOR = /exportOfdVectorPdf/.test(readFileSync(new URL('../ui/js/exporter.js', import.meta.url), 'utf8'));
+const TARGET_NAMES = { pdf: 'picture PDF', zip: 'PNG zip', png: 'PNG files', vector: 'vector PDF' };
 
 const mounts = { '/bench/gen.ofd': { body: generateOfd(pageCount), type: 'application/octet-stream' } };
 const ctx = await openBrowser({ mounts });
-const jobs = [
-  [`generated ${pageCount}-page OFD`, { url: '/bench/gen.ofd', kind: 'ofd', target: 'pdf', turn: 0 }],
-  [`generated ${pageCount}-page OFD`, { url: '/bench/gen.ofd', kind: 'ofd', target: 'zip', turn: 0 }],
-];
+const ofdTargets = ['pdf', 'zip', 'png', ...(HAS_VECTOR ? ['vector'] : [])];
+const jobs = ofdTargets.map((target) => [`generated ${pageCount}-page OFD`, { url: '/bench/gen.ofd', kind: 'ofd', target, turn: 0 }]);
+if (!HAS_VECTOR) console.log('vector PDF writer not in this build: its row is left out');
 if (corpus('pdf')) {
   for (const turn of [0, 90]) {
     for (const target of ['pdf', 'zip']) jobs.push([`tracemonkey.pdf turned ${turn}`, { url: '/corpus/pdf/tracemonkey.pdf', kind: 'pdf', target, turn }]);
@@ -43,9 +51,9 @@ try {
   for (const [what, arg] of jobs) {
     await ctx.page.goto(ctx.url(TEST_PAGE)); // a fresh page for each export
     const r = await measureInPage(ctx.page, RUN, arg);
-    rows.push([what, arg.target === 'pdf' ? 'PDF' : 'PNG zip', r.pages, (r.ms / 1000).toFixed(2), (r.pages / (r.ms / 1000)).toFixed(1), (r.size / 1048576).toFixed(1), r.peak.toFixed(0), (r.peak - r.base).toFixed(0)]);
+    rows.push([what, TARGET_NAMES[arg.target], r.pages, (r.ms / 1000).toFixed(2), (r.pages / (r.ms / 1000)).toFixed(1), r.cpu.toFixed(1), (r.pages / r.cpu).toFixed(1), (r.size / 1048576).toFixed(1), r.peak.toFixed(0), (r.peak - r.base).toFixed(0)]);
   }
 } finally {
   await ctx.close();
 }
-printTable('Export throughput (headless Chromium)', ['document', 'to', 'pages', 's', 'pages/s', 'output MB', 'peak RSS MB', 'rise MB'], rows);
+printTable('Export throughput (headless Chromium)', ['document', 'to', 'pages', 's', 'pages/s', 'CPU s', 'pages/CPU s', 'output MB', 'peak RSS MB', 'rise MB'], rows);

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <random>
 #include <regex>
+#include <utility>
 
 namespace lumvo {
 
@@ -53,7 +54,7 @@ void remove_stale_temporaries(const fs::path& folder) {
   ::closedir(dir);
 }
 
-int write_all(int fd, const std::string& bytes) {
+int write_all(int fd, std::string_view bytes) {
   const char* p = bytes.data();
   std::size_t left = bytes.size();
   while (left > 0) {
@@ -65,34 +66,6 @@ int write_all(int fd, const std::string& bytes) {
     p += n;
     left -= static_cast<std::size_t>(n);
   }
-  return ::fsync(fd) == 0 ? 0 : errno;
-}
-
-// Writes `bytes` into a fresh file and gives it a temporary name beside the target; the
-// errno of a failure, with `name` empty, else 0. `unnamed` says how the file was made:
-// without a name until complete, so that a process killed meanwhile leaves nothing.
-int write_temporary(const fs::path& folder, const std::string& target_name, const std::string& bytes, mode_t mode,
-                    bool unnamed, fs::path& name) {
-  name.clear();
-  fs::path candidate = folder / temporary_name(target_name);
-  const int fd = unnamed ? ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600)
-                         : ::open(candidate.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
-  if (fd < 0) return errno;
-  int err = write_all(fd, bytes);
-  if (err == 0 && ::fchmod(fd, mode) != 0) err = errno;
-  if (err == 0 && unnamed) {
-    const std::string self = "/proc/self/fd/" + std::to_string(fd);
-    for (int attempt = 0; attempt < 8; ++attempt, candidate = folder / temporary_name(target_name)) {
-      err = ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, candidate.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
-      if (err != EEXIST) break;
-    }
-  }
-  if (::close(fd) != 0 && err == 0) err = errno;
-  if (err != 0) {
-    if (!unnamed) ::unlink(candidate.c_str());
-    return err;
-  }
-  name = candidate;
   return 0;
 }
 
@@ -122,7 +95,10 @@ bool is_stale_temporary(const std::string& name, const fs::path& folder) {
   return std::regex_match(name, older_version) && older_than(folder / name, kOldTemporaryAge);
 }
 
-std::optional<std::string> write_file_atomic(const fs::path& path, const std::string& bytes, TemporaryKind first_choice) {
+StreamedFile::~StreamedFile() { abort(); }
+
+std::optional<std::string> StreamedFile::open(const fs::path& path, TemporaryKind first_choice) {
+  abort();
   const auto target = link_target(path);
   if (!target) return describe(ELOOP);
   struct stat st {};
@@ -131,24 +107,76 @@ std::optional<std::string> write_file_atomic(const fs::path& path, const std::st
   if (exists && S_ISREG(st.st_mode) &&
       ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::faccessat(AT_FDCWD, target->c_str(), W_OK, AT_EACCESS) != 0))
     return std::string(kReadOnly);
-  const mode_t mode = exists ? (st.st_mode & 07777) : 0644;
+  mode_ = exists ? (st.st_mode & 07777) : 0644;
+  target_ = *target;
   const fs::path folder = target->has_parent_path() ? target->parent_path() : fs::path(".");
-  const std::string target_name = target->filename().string();
   remove_stale_temporaries(folder);
 
-  fs::path temporary;
   int err = ENOTSUP;
-  if (first_choice == TemporaryKind::Unnamed) err = write_temporary(folder, target_name, bytes, mode, true, temporary);
-  // No unnamed files on this file system, or no way to name one (no /proc): a named one.
-  if (err != 0 && (first_choice == TemporaryKind::Named || unnamed_files_unsupported(err) ||
-                   (err == ENOENT && fs::is_directory(folder))))
-    err = write_temporary(folder, target_name, bytes, mode, false, temporary);
-  if (err == 0 && ::rename(temporary.c_str(), target->c_str()) != 0) {
-    err = errno;
-    ::unlink(temporary.c_str());
+  if (first_choice == TemporaryKind::Unnamed) {
+    fd_ = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    err = fd_ < 0 ? errno : 0;
   }
+  // No unnamed files on this file system: a named one, removed by abort() or, after a
+  // crash, by the next write in this folder.
+  if (fd_ < 0 && (first_choice == TemporaryKind::Named || unnamed_files_unsupported(err) ||
+                  (err == ENOENT && fs::is_directory(folder)))) {
+    temporary_ = folder / temporary_name(target->filename().string());
+    fd_ = ::open(temporary_.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
+    err = fd_ < 0 ? errno : 0;
+    if (fd_ < 0) temporary_.clear();
+  }
+  if (fd_ < 0) return describe(err);
+  return std::nullopt;
+}
+
+std::optional<std::string> StreamedFile::write(std::string_view bytes) {
+  if (fd_ < 0) return describe(EBADF);
+  if (const int err = write_all(fd_, bytes)) return describe(err);
+  return std::nullopt;
+}
+
+// Flushes the file, names it beside the target if it has no name yet, and renames it.
+int StreamedFile::put_in_place() {
+  if (::fsync(fd_) != 0 || ::fchmod(fd_, mode_) != 0) return errno;
+  const fs::path folder = target_.has_parent_path() ? target_.parent_path() : fs::path(".");
+  if (temporary_.empty()) {
+    const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+    int err = EEXIST;
+    for (int attempt = 0; attempt < 8 && err == EEXIST; ++attempt) {
+      temporary_ = folder / temporary_name(target_.filename().string());
+      err = ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temporary_.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+    }
+    if (err != 0) {
+      temporary_.clear();
+      return err;
+    }
+  }
+  const int closed = ::close(std::exchange(fd_, -1));
+  if (closed != 0) return errno;
+  return ::rename(temporary_.c_str(), target_.c_str()) == 0 ? 0 : errno;
+}
+
+std::optional<std::string> StreamedFile::commit() {
+  if (fd_ < 0) return describe(EBADF);
+  const int err = put_in_place();
+  if (err == 0) temporary_.clear();
+  abort();
   if (err != 0) return describe(err);
   return std::nullopt;
+}
+
+void StreamedFile::abort() {
+  if (fd_ >= 0) ::close(std::exchange(fd_, -1));
+  if (!temporary_.empty()) ::unlink(temporary_.c_str());
+  temporary_.clear();
+}
+
+std::optional<std::string> write_file_atomic(const fs::path& path, const std::string& bytes, TemporaryKind first_choice) {
+  StreamedFile file;
+  if (auto err = file.open(path, first_choice)) return err;
+  if (auto err = file.write(bytes)) return err;
+  return file.commit();
 }
 
 }  // namespace lumvo

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <sys/types.h>
 
 namespace lumvo {
 
@@ -19,6 +21,35 @@ enum class TemporaryKind {
 // by a process of this program that has ended are removed by the next write in the folder.
 std::optional<std::string> write_file_atomic(const std::filesystem::path& path, const std::string& bytes,
                                              TemporaryKind first_choice = TemporaryKind::Unnamed);
+
+// A file written in pieces that takes the target's place only when committed, with the
+// same rules as write_file_atomic. Until then the new content lives in a temporary in the
+// target's folder (unnamed where the file system allows, so even a killed process leaves
+// nothing); abort(), or the object's end, removes it and the target stays as it was.
+class StreamedFile {
+ public:
+  StreamedFile() = default;
+  StreamedFile(const StreamedFile&) = delete;
+  StreamedFile& operator=(const StreamedFile&) = delete;
+  ~StreamedFile();
+
+  // Each returns a description of a failure, or nothing.
+  std::optional<std::string> open(const std::filesystem::path& path, TemporaryKind first_choice = TemporaryKind::Unnamed);
+  std::optional<std::string> write(std::string_view bytes);
+  std::optional<std::string> commit();  // the file is closed afterwards, whatever the outcome
+  void abort();
+
+  // The file that a commit replaces (links followed).
+  const std::filesystem::path& target() const { return target_; }
+
+ private:
+  int put_in_place();
+
+  int fd_ = -1;
+  mode_t mode_ = 0644;
+  std::filesystem::path target_;
+  std::filesystem::path temporary_;  // empty while the file has no name
+};
 
 // The path that a write to `path` replaces: `path` with its symbolic links followed (the
 // last one may name a file that does not exist yet); nothing for a loop of links.

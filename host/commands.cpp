@@ -10,6 +10,7 @@
 #include "data_folder.h"
 #include "file_io.h"
 #include "file_name.h"
+#include "save_sessions.h"
 #include "signature_commands.h"
 #include "state_file.h"
 #include "system_fonts.h"
@@ -37,7 +38,9 @@ std::string with_default_extension(const std::string& path, const std::vector<st
   return name.find('.') == std::string::npos ? path + "." + exts[0] : path;
 }
 
-Commands::Commands(CommandContext context) : ctx_(std::move(context)), table_(make_table()) {}
+Commands::Commands(CommandContext context) : ctx_(std::move(context)), saves_(ctx_.tasks), table_(make_table()) {}
+
+Commands::~Commands() = default;
 
 CommandTable Commands::make_table() {
   using S = ArgType;
@@ -63,6 +66,26 @@ CommandTable Commands::make_table() {
        [this](json& args, CommandReply reply) {
          const auto result = set_association(ctx_.env, args["enable"].get<bool>(), ctx_.icon ? ctx_.icon() : std::nullopt);
          reply(result.ok ? CommandOutcome::of(result.message) : CommandOutcome::failure(result.message));
+       }},
+      // Saves in pieces: the dialog first, then the bytes as they are made (see save_sessions.h).
+      {"save_begin", {{"defaultName", S::String}, {"filterName", S::String}, {"exts", S::StringArray}},
+       [this](json& args, CommandReply reply) { save_begin(args, std::move(reply)); }},
+      {"save_write", {{"id", S::String}, {"data", S::String}},
+       [this, text](json& args, CommandReply reply) {
+         saves_.write(text(args, "id"), std::move(args["data"].get_ref<std::string&>()), std::move(reply));
+       }},
+      {"save_commit", {{"id", S::String}}, [this, text](json& args, CommandReply reply) { saves_.commit(text(args, "id"), std::move(reply)); }},
+      {"save_abort", {{"id", S::String}}, [this, text](json& args, CommandReply reply) { saves_.abort(text(args, "id"), std::move(reply)); }},
+      // `lumvo --convert`: the page's side of the run (see convert.h); refused in the viewer.
+      {"convert_job", {}, value([this](json&) { return ctx_.convert ? ctx_.convert->job() : json(nullptr); })},
+      {"convert_save_begin", {{"index", S::String}, {"name", S::String}},
+       [this](json& args, CommandReply reply) { convert_save_begin(args, std::move(reply)); }},
+      {"convert_report", {{"index", S::String}, {"ok", S::Boolean}, {"message", S::String}, {"pages", S::String}},
+       [this](json& args, CommandReply reply) { reply(convert_report(args)); }},
+      {"convert_done", {},
+       [this](json&, CommandReply reply) {
+         reply(CommandOutcome::of(nullptr));
+         if (ctx_.convert_done) ctx_.convert_done();
        }},
       {"verify_signatures", {{"path", S::String}},
        [this, text](json& args, CommandReply reply) { verify_signatures_command(ctx_.tasks, ctx_.env, text(args, "path"), std::move(reply)); }},
@@ -110,25 +133,66 @@ void write_saved(TaskRunner& tasks, std::shared_ptr<std::string> data, const std
 
 }  // namespace
 
-void Commands::save_doc(json& args, CommandReply reply) {
+void Commands::choose_save_path(json& args, std::function<void(std::optional<std::string>)> done) {
   auto exts = args["exts"].get<std::vector<std::string>>();
   SaveDialogOptions options{"保存文件", args["defaultName"].get<std::string>(), {}};
   if (!exts.empty()) options.filters.push_back({args["filterName"].get<std::string>(), exts});
-  auto data = std::make_shared<std::string>(std::move(args["data"].get_ref<std::string&>()));
-  TaskRunner& tasks = ctx_.tasks;
   Dialogs& dialogs = ctx_.dialogs;
-  dialogs.choose_save(options, [&tasks, &dialogs, data, exts, reply = std::move(reply)](std::optional<std::string> chosen) {
-    if (!chosen) return reply(CommandOutcome::of(nullptr));
+  dialogs.choose_save(options, [&dialogs, exts, done = std::move(done)](std::optional<std::string> chosen) {
+    if (!chosen) return done(std::nullopt);
     const std::string path = with_default_extension(*chosen, exts);
     // The dialog asked about replacing the name as typed; the extension added here can
     // name another file that exists, and that one is asked about now.
     std::error_code ec;
-    if (path == *chosen || !std::filesystem::exists(path, ec)) return write_saved(tasks, data, path, reply);
-    dialogs.confirm_replace(path, [&tasks, data, path, reply](bool replace) {
-      if (!replace) return reply(CommandOutcome::of(nullptr));
-      write_saved(tasks, data, path, reply);
-    });
+    if (path == *chosen || !std::filesystem::exists(path, ec)) return done(path);
+    dialogs.confirm_replace(path, [path, done](bool replace) { done(replace ? std::optional(path) : std::nullopt); });
   });
+}
+
+void Commands::save_doc(json& args, CommandReply reply) {
+  auto data = std::make_shared<std::string>(std::move(args["data"].get_ref<std::string&>()));
+  TaskRunner& tasks = ctx_.tasks;
+  choose_save_path(args, [&tasks, data, reply = std::move(reply)](std::optional<std::string> path) {
+    if (!path) return reply(CommandOutcome::of(nullptr));
+    write_saved(tasks, data, *path, reply);
+  });
+}
+
+void Commands::save_begin(json& args, CommandReply reply) {
+  choose_save_path(args, [this, reply = std::move(reply)](std::optional<std::string> path) {
+    if (!path) return reply(CommandOutcome::of(nullptr));
+    saves_.begin(*path, reply);
+  });
+}
+
+namespace {
+
+std::optional<std::size_t> index_of(const std::string& text) {
+  if (text.empty() || text.size() > 6 || text.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+  return std::stoul(text);
+}
+
+const char* const kNotConverting = "当前没有进行中的转换";
+
+}  // namespace
+
+void Commands::convert_save_begin(json& args, CommandReply reply) {
+  if (!ctx_.convert) return reply(CommandOutcome::failure(kNotConverting));
+  const auto index = index_of(args["index"].get<std::string>());
+  const std::string name = args["name"].get<std::string>();
+  const auto path = index ? ctx_.convert->output_path(*index, name) : std::nullopt;
+  if (!path) return reply(CommandOutcome::failure("转换输出名称无效：" + name));
+  saves_.begin(path->string(), std::move(reply));
+}
+
+CommandOutcome Commands::convert_report(json& args) {
+  if (!ctx_.convert) return CommandOutcome::failure(kNotConverting);
+  const auto index = index_of(args["index"].get<std::string>());
+  const auto pages = index_of(args["pages"].get<std::string>());
+  if (!index || !pages ||
+      !ctx_.convert->report(*index, args["ok"].get<bool>(), args["message"].get<std::string>(), static_cast<int>(*pages)))
+    return CommandOutcome::failure("转换结果无效");
+  return CommandOutcome::of(nullptr);
 }
 
 // Off the UI thread: a slow disk or a large file never freezes the window.

@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "command_table.h"
+#include "convert.h"
 #include "pending_files.h"
+#include "save_sessions.h"
 #include "platform/dialogs.h"
 #include "platform/environment.h"
 #include "platform/font_matcher.h"
@@ -26,6 +28,8 @@ struct CommandContext {
   std::vector<std::string> argv;                      // this process's command line
   std::function<std::optional<std::string>()> icon;   // the icon installed with the association
   FontMatcher* fonts = nullptr;                       // the system's fonts, when they can be asked
+  ConvertRun* convert = nullptr;                      // `lumvo --convert`: the run the page works on
+  std::function<void()> convert_done;                 // the page has reported every file
 };
 
 // The largest document read_file hands to the page: the page holds it whole, and so do
@@ -38,6 +42,7 @@ std::string with_default_extension(const std::string& path, const std::vector<st
 class Commands {
  public:
   explicit Commands(CommandContext context);
+  ~Commands();
   Commands(const Commands&) = delete;  // the table's handlers hold this object
   Commands& operator=(const Commands&) = delete;
 
@@ -47,17 +52,26 @@ class Commands {
     table_.dispatch(name, std::move(args), std::move(reply));
   }
   std::vector<std::string> names() const { return table_.names(); }
+  // The page has gone away (reloaded or closed): saves it left open are dropped.
+  void page_gone() { saves_.abort_all(); }
 
  private:
   CommandTable make_table();
 
   void pick_doc(CommandReply reply);
+  // The save dialog with the arguments defaultName, filterName and exts: the path to write,
+  // with the default extension added, or nothing when the user cancels.
+  void choose_save_path(nlohmann::json& args, std::function<void(std::optional<std::string>)> done);
   void save_doc(nlohmann::json& args, CommandReply reply);
+  void save_begin(nlohmann::json& args, CommandReply reply);
+  void convert_save_begin(nlohmann::json& args, CommandReply reply);
+  CommandOutcome convert_report(nlohmann::json& args);
   void read_file(const std::string& path, CommandReply reply);
   CommandOutcome load_state();
   CommandOutcome save_state(const std::string& data);
 
   CommandContext ctx_;
+  SaveSessions saves_;
   CommandTable table_;
 };
 

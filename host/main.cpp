@@ -1,5 +1,5 @@
-// Lumvo's entry point: help, version and signature checks of the command line, the
-// association mode, or the desktop program. Only the last one needs a display.
+// Lumvo's entry point: help, version and signature checks of the command line, conversion,
+// the association mode, or the desktop program. Only conversion and the last one need a display.
 #include <iostream>
 #include <string>
 #include <vector>
@@ -7,6 +7,7 @@
 #include "args.h"
 #include "assets.h"
 #include "command_line.h"
+#include "platform/linux/convert_app.h"
 #include "platform/linux/desktop_app.h"
 #include "platform/linux/system_environment.h"
 #include "startup.h"
@@ -24,6 +25,8 @@ int main(int argc, char** argv) {
       lumvo::SystemEnvironment env;
       return lumvo::run_verify_mode(command.files, command.json, lumvo::load_trusted_roots(env), std::cout);
     }
+    case lumvo::CommandLine::Mode::Convert:
+      return lumvo::run_convert_app(command.convert, lumvo::compiled_assets(), std::cout, std::cerr);
     case lumvo::CommandLine::Mode::Program: break;
   }
   if (lumvo::find_assoc_arg(args)) {

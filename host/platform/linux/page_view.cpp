@@ -5,7 +5,25 @@
 
 namespace lumvo {
 
-PageView::PageView(AssetTable assets, Commands& commands, GtkMainWindow& window, const Trace& trace)
+namespace {
+
+// A page that reloads or whose process ends can no longer finish its saves: their
+// temporaries go at once instead of waiting for the program to end.
+void drop_saves_when_page_goes(WebKitWebView* view, Commands& commands) {
+  g_signal_connect(view, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer c) {
+                     if (event == WEBKIT_LOAD_STARTED) static_cast<Commands*>(c)->page_gone();
+                   }),
+                   &commands);
+  g_signal_connect(view, "web-process-terminated",
+                   G_CALLBACK(+[](WebKitWebView*, WebKitWebProcessTerminationReason, gpointer c) {
+                     static_cast<Commands*>(c)->page_gone();
+                   }),
+                   &commands);
+}
+
+}  // namespace
+
+PageView::PageView(AssetTable assets, Commands& commands, GtkMainWindow& window, const Trace& trace, const char* entry)
     : scheme_(assets), bridge_(scheme_, commands, window) {
   WebKitWebContext* context = webkit_web_context_new();
   scheme_.register_on(context);
@@ -21,8 +39,10 @@ PageView::PageView(AssetTable assets, Commands& commands, GtkMainWindow& window,
   webkit_settings_set_enable_developer_extras(settings, std::getenv("LUMVO_DEVTOOLS") != nullptr);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
   bridge_.guard_navigation(view, window.gtk());
+  drop_saves_when_page_goes(view, commands);
   window.attach_view(view);
-  webkit_web_view_load_uri(view, kPageEntry);
+  view_ = view;
+  webkit_web_view_load_uri(view, entry);
 }
 
 }  // namespace lumvo

@@ -17,9 +17,12 @@ class PageView {
  public:
   using Trace = std::function<void(const std::string&)>;
 
-  // Creates the view in `window` and starts loading the page. `trace`, when set, receives
-  // the page's start-up marks.
-  PageView(AssetTable assets, Commands& commands, GtkMainWindow& window, const Trace& trace);
+  // Creates the view in `window` and starts loading the page at `entry`. `trace`, when set,
+  // receives the page's start-up marks.
+  PageView(AssetTable assets, Commands& commands, GtkMainWindow& window, const Trace& trace,
+           const char* entry = kPageEntry);
+
+  WebKitWebView* view() const { return view_; }
   PageView(const PageView&) = delete;
   PageView& operator=(const PageView&) = delete;
 
@@ -28,6 +31,7 @@ class PageView {
  private:
   PageScheme scheme_;
   WebBridge bridge_;
+  WebKitWebView* view_ = nullptr;
 };
 
 }  // namespace lumvo

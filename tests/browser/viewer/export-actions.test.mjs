@@ -1,7 +1,7 @@
-// The viewer's export actions in Chromium: with a stand-in host (the save_doc arguments,
-// the written PNG, ZIP and PDF checked by their pixels, by unzip, Python, qpdf, poppler and
-// PDF.js), the outcomes (cancel, host failure, a raster too large), and without a host
-// (downloads under the proposed names).
+// The viewer's export actions in Chromium: with a stand-in host (the save session's dialog
+// arguments, the streamed PNG, ZIP and PDF checked by their pixels, by unzip, Python, qpdf,
+// poppler and PDF.js), the outcomes (a cancelled dialog, the cancel button, a host failure,
+// a raster too large), and without a host (downloads under the proposed names).
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
@@ -69,7 +69,10 @@ after(async () => {
 });
 
 /** A viewer page with the stand-in host, showing `path`, with its feedback logged. */
-async function viewerWithHost(path, replies = { save_doc: '/home/user/saved' }) {
+const SAVED = '/home/user/saved';
+const SESSION_REPLIES = { save_begin: { id: '7', path: SAVED }, save_write: null, save_commit: SAVED, save_abort: null };
+
+async function viewerWithHost(path, replies = SESSION_REPLIES) {
   const page = await hostPage(ctx, { replies, init: [READ_FILE_SCRIPT, FEEDBACK_LOG_SCRIPT] });
   await page.goto(ctx.url('/ui/index.html'));
   await page.waitForFunction(() => !!window.__lumvo);
@@ -94,18 +97,21 @@ const feedback = (page) => page.evaluate(() => ({
   busyNow: document.getElementById('busy').classList.contains('on'),
 }));
 
-/** The last save_doc call: its arguments, with the data decoded. */
+/** The last save session: the dialog's arguments, the bytes written, and how it ended. */
 async function lastSave(page) {
-  const calls = await hostCalls(page, 'save_doc');
-  const { data, ...rest } = calls.at(-1);
-  return { ...rest, bytes: Buffer.from(data, 'base64') };
+  const calls = await page.evaluate(() => window.__fakeHost.calls);
+  const begin = calls.findLastIndex(([name]) => name === 'save_begin');
+  const after = calls.slice(begin + 1);
+  const data = after.filter(([name]) => name === 'save_write').map(([, a]) => Buffer.from(a.data, 'base64'));
+  const end = after.find(([name]) => name === 'save_commit' || name === 'save_abort');
+  return { ...calls[begin][1], bytes: Buffer.concat(data), end: end?.[0] };
 }
 
 /** Runs an action, checks the file it proposed and the feedback it gave; the bytes it saved. */
 async function exportChecked(page, act, { file, busy, toast }) {
   await runAction(page, act);
   const save = await lastSave(page);
-  assert.deepEqual([save.defaultName, save.filterName, save.exts], file, act);
+  assert.deepEqual([save.defaultName, save.filterName, save.exts, save.end], [...file, 'save_commit'], act);
   assert.deepEqual(await feedback(page), { busy, toasts: [[toast, 'ok']], busyNow: false }, act);
   return save.bytes;
 }
@@ -242,18 +248,47 @@ describe('export actions through the host', () => {
   test('outcomes: a cancelled dialog in the success style, a host failure as an export failure, busy hidden after each', async () => {
     const page = await viewerWithHost('/docs/报告.OFD');
     const cases = [
-      { reply: null, toast: ['已取消保存', 'ok'] },
-      { reply: '', toast: ['已取消保存', 'ok'] },
-      { reply: { error: '写入文件失败：磁盘已满' }, toast: ['导出失败：写入文件失败：磁盘已满', 'err'] },
+      { replies: { save_begin: null }, toast: ['已取消保存', 'ok'], end: undefined },
+      { replies: { save_write: { error: '写入文件失败：磁盘已满' } }, toast: ['导出失败：写入文件失败：磁盘已满', 'err'], end: 'save_abort' },
+      { replies: { save_commit: { error: '写入文件失败：磁盘已满' } }, toast: ['导出失败：写入文件失败：磁盘已满', 'err'], end: 'save_commit' },
     ];
     try {
       for (const act of ['exportCurrentPage', 'exportAllPng', 'exportSavePdf']) {
         for (const c of cases) {
-          await page.evaluate((r) => { window.__fakeHost.replies.save_doc = r; }, c.reply);
+          await page.evaluate((r) => Object.assign(window.__fakeHost.replies, r), { ...SESSION_REPLIES, ...c.replies });
           await runAction(page, act);
           const fb = await feedback(page);
-          assert.deepEqual([fb.toasts, fb.busyNow], [[c.toast], false], `${act} with reply ${JSON.stringify(c.reply)}`);
+          const label = `${act} with ${JSON.stringify(c.replies)}`;
+          assert.deepEqual([fb.toasts, fb.busyNow], [[c.toast], false], label);
+          assert.equal((await lastSave(page)).end, c.end, label);
+          assert.equal(await page.evaluate(() => document.querySelectorAll('#busy .busy-cancel').length), 0, label);
         }
+      }
+    } finally {
+      await page.close();
+    }
+  });
+
+  test('the cancel button on the busy pill stops a running export and ends its save session without a file', async () => {
+    const page = await viewerWithHost('/docs/报告.OFD');
+    try {
+      for (const [act, secondPage] of [['exportAllPng', '正在生成第 2/3 页…'], ['exportSavePdf', '正在处理第 2/3 页…']]) {
+        // Pressed the moment the second page starts, from inside the page: the export is
+        // certainly still running then.
+        await page.evaluate((text) => {
+          const observer = new MutationObserver(() => {
+            if (document.getElementById('busyText').textContent !== text) return;
+            observer.disconnect();
+            document.querySelector('#busy .busy-cancel').click();
+          });
+          observer.observe(document.getElementById('busy'), { subtree: true, childList: true, characterData: true });
+        }, secondPage);
+        await runAction(page, act);
+        const fb = await feedback(page);
+        assert.deepEqual([fb.toasts, fb.busyNow], [[['已取消导出', 'ok']], false], act);
+        assert.ok(!fb.busy.includes('打包 zip…') && !fb.busy.includes('合成 PDF…'), `${act} stopped before its last step`);
+        assert.equal((await lastSave(page)).end, 'save_abort', act);
+        assert.equal(await page.evaluate(() => document.querySelectorAll('#busy .busy-cancel').length), 0, act);
       }
     } finally {
       await page.close();
@@ -271,7 +306,8 @@ describe('export actions through the host', () => {
         assert.equal(fb.toasts[0][1], 'err', act);
         assert.equal(fb.busyNow, false, act);
       }
-      assert.deepEqual(await hostCalls(page, 'save_doc'), [], 'nothing was handed to the save dialog');
+      assert.deepEqual((await hostCalls(page, 'save_commit')).length, 0, 'nothing was put in place');
+      assert.equal((await hostCalls(page, 'save_abort')).length, 2, 'every session was ended');
       // 20 m a side: past the 14,400 points a page side may have, so written in user units of 4 points.
       const pdfBytes = await exportChecked(page, 'exportSavePdf', { file: ['huge.pdf', 'PDF 文档', ['pdf']], busy: ['正在处理第 1/1 页…'], toast: '已保存 PDF' });
       const pdf = writeTemp('huge.pdf', pdfBytes);
@@ -283,13 +319,13 @@ describe('export actions through the host', () => {
   });
 
   test('without a document the actions do nothing', async () => {
-    const page = await hostPage(ctx, { replies: { save_doc: '/x' }, init: [FEEDBACK_LOG_SCRIPT] });
+    const page = await hostPage(ctx, { replies: SESSION_REPLIES, init: [FEEDBACK_LOG_SCRIPT] });
     try {
       await page.goto(ctx.url('/ui/index.html'));
       await page.waitForFunction(() => !!window.__lumvo);
       for (const act of ['exportCurrentPage', 'exportAllPng', 'exportSavePdf']) await runAction(page, act);
       assert.deepEqual(await feedback(page), { busy: [], toasts: [], busyNow: false });
-      assert.deepEqual(await hostCalls(page, 'save_doc'), []);
+      assert.deepEqual(await hostCalls(page, 'save_begin'), []);
     } finally {
       await page.close();
     }

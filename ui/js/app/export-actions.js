@@ -1,15 +1,18 @@
 // The export menu's three actions (current page as PNG, all pages as a ZIP of PNGs, the
-// document as PDF) and saving their bytes: the host's save dialog, or a browser download.
+// document as PDF). With a host the save dialog comes first and the file is then written
+// as its pages are made, through a save session; the busy pill carries a cancel button, and
+// a cancelled or failed export leaves no file. Without a host the bytes are downloaded.
 import { state } from './state.js';
-import { $ } from './dom.js';
+import { $, el } from './dom.js';
 import { hasHost, invoke } from './bridge.js';
 import { setBusy, toast } from './feedback.js';
 import { baseName } from './doc-kind.js';
 import { pageRotation } from './pageview.js';
 import { schedulePdf } from './pdf-queue.js';
 import {
-  canvasToPngBytes, exportDocAsPdf, exportDocAsPngZip, ofdPageCanvas, ofdVectorPdfBlob, pdfPageCanvas,
+  encodeCanvas, exportDocAsPdf, exportDocAsPngZip, exportOfdVectorPdf, hostSaveSink, intoSink, memorySink, ofdPageCanvas, pdfPageCanvas,
 } from '../exporter.js';
+import { isAbort, throwIfAborted } from '../engine/interface.js';
 
 const PDF_DPI = 144;
 const OFD_SCALE = 2;
@@ -56,15 +59,36 @@ export function setExportMenu(on) {
   $('exportMenu')?.classList.toggle('on', !!on);
 }
 
-const blobBytes = async (blob) => new Uint8Array(await blob.arrayBuffer());
 const messageOf = (err) => (err && err.message) || String(err);
 
 /**
- * One export from start to toast. `produce(job)` makes the bytes from the document and view
- * rotations as they were when the action started (later turns do not reach a running
- * export); `save` names the file and its filter; the busy pill is hidden whatever the outcome.
+ * Where an export goes: a host save session opened after the save dialog (null when the
+ * user cancels it), or, without a host, a memory sink downloaded when it closes.
  */
-async function runExport(produce, save, okText, errMs) {
+async function openExportSink({ name, filterName, exts, mime }) {
+  if (!hasHost()) {
+    const memory = memorySink(mime);
+    return { ...memory, close: async () => download(await memory.close(), name) };
+  }
+  const session = await invoke('save_begin', { defaultName: name, filterName, exts });
+  return session ? hostSaveSink(invoke, session) : null;
+}
+
+/** A cancel button on the busy pill for one running export; returns the function that removes it. */
+function showCancelButton(controller) {
+  const button = el('button', { class: 'busy-cancel', type: 'button', text: '取消', title: '取消导出' });
+  button.addEventListener('click', () => controller.abort(), { once: true });
+  $('busy')?.append(button);
+  return () => button.remove();
+}
+
+/**
+ * One export from start to toast. `produce(job, sink, signal)` writes the file into the sink
+ * (and closes it) from the document and view rotations as they were when the action started
+ * (later turns do not reach a running export); `target(job)` names the file and its filter;
+ * the busy pill is hidden whatever the outcome.
+ */
+async function runExport(produce, target, okText, errMs) {
   if (!state.doc) return;
   const job = {
     doc: state.doc,
@@ -73,14 +97,22 @@ async function runExport(produce, save, okText, errMs) {
     rawBytes: state.rawBytes,
     rotations: state.doc.pages.map((_, i) => pageRotation(i)),
   };
+  const controller = new AbortController();
+  let removeCancel = () => {};
   try {
-    const bytes = await produce(job);
-    const { name, filterName, exts, mime } = save(job);
-    const saved = await saveBytes(bytes, name, filterName, exts, mime);
-    toast(saved ? okText(job) : '已取消保存', 'ok', 3200);
+    const sink = await openExportSink(target(job));
+    if (!sink) {
+      toast('已取消保存', 'ok', 3200);
+      return;
+    }
+    removeCancel = showCancelButton(controller);
+    await produce(job, sink, controller.signal);
+    toast(okText(job), 'ok', 3200);
   } catch (err) {
-    toast(`导出失败：${messageOf(err)}`, 'err', errMs);
+    if (isAbort(err)) toast('已取消导出', 'ok', 3200);
+    else toast(`导出失败：${messageOf(err)}`, 'err', errMs);
   } finally {
+    removeCancel();
     setBusy(false);
   }
 }
@@ -89,17 +121,20 @@ async function runExport(produce, save, okText, errMs) {
 export function exportCurrentPage() {
   const index = state.current;
   return runExport(
-    async ({ doc, kind, rotations }) => {
+    async ({ doc, kind, rotations }, sink, signal) => {
       setBusy(true, '正在生成图片…');
       const rotation = rotations[index];
-      const canvas = kind === 'pdf'
-        ? await schedulePdf(() => pdfPageCanvas(doc, index, PDF_DPI, rotation))
-        : await ofdPageCanvas(doc, index, OFD_SCALE, rotation);
-      try {
-        return canvasToPngBytes(canvas);
-      } finally {
-        canvas.width = 0; // the pixels go now, not when the collector runs
-      }
+      await intoSink(sink, async () => {
+        const canvas = kind === 'pdf'
+          ? await schedulePdf(() => pdfPageCanvas(doc, index, PDF_DPI, rotation))
+          : await ofdPageCanvas(doc, index, OFD_SCALE, rotation);
+        try {
+          throwIfAborted(signal);
+          await sink.write(await encodeCanvas(canvas, 'image/png'));
+        } finally {
+          canvas.width = 0; // the pixels go now, not when the collector runs
+        }
+      });
     },
     ({ base }) => ({ name: `${base}-第${index + 1}页.png`, filterName: 'PNG 图片', exts: ['png'], mime: 'image/png' }),
     () => '已保存当前页 PNG',
@@ -110,9 +145,9 @@ export function exportCurrentPage() {
 /** All pages as PNG images in a ZIP archive. */
 export function exportAllPng() {
   return runExport(
-    async ({ doc, kind, base, rotations }) => {
+    async ({ doc, kind, base, rotations }, sink, signal) => {
       const progress = (done, total, tail) => setBusy(true, tail || `正在生成第 ${done}/${total} 页…`);
-      return blobBytes(await exportDocAsPngZip(doc, kind, base, progress, { rotOf: rotations }));
+      await exportDocAsPngZip(doc, kind, base, progress, { rotOf: rotations, sink, signal });
     },
     ({ base }) => ({ name: `${base}-全部页图片.zip`, filterName: 'ZIP 压缩包', exts: ['zip'], mime: 'application/zip' }),
     ({ doc }) => `已导出全部 ${doc.pages.length} 页 PNG（zip）`,
@@ -123,14 +158,17 @@ export function exportAllPng() {
 /** The document as PDF: the opened bytes when no page is turned, an OFD as vector PDF, else page images. */
 export function exportSavePdf() {
   return runExport(
-    async (job) => {
+    async (job, sink, signal) => {
       const { doc, kind, rawBytes, rotations } = job;
       const progress = (done, total, tail) => setBusy(true, tail || `正在处理第 ${done}/${total} 页…`);
-      const { blob, pictureFallbacks } = kind === 'ofd'
-        ? await ofdVectorPdfBlob(doc, { rotations: (i) => rotations[i], onProgress: (i, n) => progress(i + 1, n) })
-        : await exportDocAsPdf(doc, kind, rawBytes, progress, { rotOf: rotations });
-      job.pictureFallbacks = pictureFallbacks;
-      return blobBytes(blob);
+      if (kind === 'ofd') {
+        const { pictureFallbacks } = await exportOfdVectorPdf(doc, {
+          rotations: (i) => rotations[i], sink, signal, onProgress: (i, n) => progress(i + 1, n),
+        });
+        job.pictureFallbacks = pictureFallbacks;
+      } else {
+        await exportDocAsPdf(doc, kind, rawBytes, progress, { rotOf: rotations, sink, signal });
+      }
     },
     ({ base }) => ({ name: `${base}.pdf`, filterName: 'PDF 文档', exts: ['pdf'], mime: 'application/pdf' }),
     ({ pictureFallbacks }) => (pictureFallbacks ? `已保存 PDF（其中 ${pictureFallbacks} 页以图像保存）` : '已保存 PDF'),

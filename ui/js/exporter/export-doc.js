@@ -1,16 +1,19 @@
 // Whole-document exports: the document as one PDF (the opened bytes when nothing is
-// turned, else rebuilt from page images) and all pages as a ZIP of PNG images.
-import { canvasToJpegBytes, canvasToPngBytes } from './base64.js';
-import { pdfPieces } from './pdf-writer.js';
-import { buildZipBlob } from './zip-writer.js';
-import { isTurned, ofdPageCanvas, pdfPageCanvas } from './rasterize.js';
+// turned, else rebuilt from page images) and all pages as a ZIP of PNG images. Both write
+// to an ExportSink page by page, so memory stays flat whatever the page count; a failure
+// or a fired signal aborts the sink, which leaves nothing behind.
+import { pdfStreamWriter } from './pdf-writer.js';
+import { zipStreamWriter } from './zip-writer.js';
+import { memorySink } from './sink.js';
+import { encodedPages } from './page-stream.js';
+import { isTurned } from './rasterize.js';
+import { throwIfAborted } from '../engine/interface.js';
 import { PT2MM } from '../pdf.js';
 import { pageSizeMM } from '../ofd.js';
 
 export const MSG_NO_RAW_PDF = '原始 PDF 数据不可用';
 const JPEG_QUALITY = 0.92;
-
-const nextTurn = () => new Promise((resolve) => setTimeout(resolve, 0));
+const RAW_CHUNK = 4 << 20;
 
 /** The view rotation of a page from `rotOf` (a function, Map, array or record), 0 when absent. */
 function rotationLookup(rotOf) {
@@ -22,13 +25,8 @@ function settings(opts = {}) {
   return { rot: rotationLookup(opts.rotOf), dpi: opts.dpi || 144, ofdScale: opts.ofdScale || 2 };
 }
 
-function rasterOf(doc, kind, index, rotation, { dpi, ofdScale }) {
-  return kind === 'pdf' ? pdfPageCanvas(doc, index, dpi, rotation) : ofdPageCanvas(doc, index, ofdScale, rotation);
-}
-
 /** The page's size in millimetres in the exported file, turned as the view shows it. */
 function exportedSizeMM(doc, kind, index, rotation) {
-  const turned = isTurned(rotation);
   let w;
   let h;
   if (kind === 'pdf') {
@@ -37,52 +35,88 @@ function exportedSizeMM(doc, kind, index, rotation) {
   } else {
     ({ w, h } = pageSizeMM(doc, index));
   }
-  return turned ? { wMM: h, hMM: w } : { wMM: w, hMM: h };
+  return isTurned(rotation) ? { wMM: h, hMM: w } : { wMM: w, hMM: h };
 }
 
-/** Frees a raster's pixels at once instead of waiting for the collector. */
-function release(canvas) {
-  canvas.width = 0;
-  canvas.height = 0;
+async function writeAll(sink, pieces) {
+  for (const piece of pieces) await sink.write(piece);
+}
+
+/** Runs `write(sink)` and closes the sink with its result; any failure aborts the sink first. */
+export async function intoSink(sink, write) {
+  try {
+    await write(sink);
+    return await sink.close();
+  } catch (err) {
+    await sink.abort();
+    throw err;
+  }
+}
+
+async function writeRawPdf(sink, rawBytes, signal) {
+  if (!rawBytes || !rawBytes.byteLength) throw new Error(MSG_NO_RAW_PDF);
+  for (let at = 0; at < rawBytes.byteLength; at += RAW_CHUNK) {
+    throwIfAborted(signal);
+    await sink.write(rawBytes.subarray(at, at + RAW_CHUNK));
+  }
+}
+
+async function writePicturePdf(sink, doc, kind, s, onProgress, signal) {
+  const total = doc.pages.length;
+  const writer = pdfStreamWriter(total);
+  await writeAll(sink, writer.start());
+  const encoding = { type: 'image/jpeg', quality: JPEG_QUALITY };
+  for await (const { index, bytes, width, height } of encodedPages(doc, kind, s, encoding, onProgress, signal)) {
+    await writeAll(sink, writer.page({ width, height, ...exportedSizeMM(doc, kind, index, s.rot(index)) }, bytes));
+  }
+  onProgress(total, total, '合成 PDF…');
+  await writeAll(sink, writer.finish());
 }
 
 /**
- * The document as a PDF: `{blob, fromRaw}`. Each page raster is encoded as JPEG as soon
- * as it is drawn and then released, so only the compressed pages stay in memory.
+ * The document as a PDF: `{blob, fromRaw}`, `blob` being what the sink closes with (a Blob
+ * from the default memory sink). Options: `rotOf`, `dpi`, `ofdScale`, `sink`, `signal`.
  */
 export async function exportDocAsPdf(doc, kind, rawBytes, onProgress = () => {}, opts = {}) {
   const s = settings(opts);
-  const total = doc.pages.length;
-  const anyTurned = doc.pages.some((_, i) => s.rot(i) !== 0);
-  if (kind === 'pdf' && !anyTurned) {
-    if (!rawBytes || !rawBytes.byteLength) throw new Error(MSG_NO_RAW_PDF);
-    return { blob: new Blob([rawBytes], { type: 'application/pdf' }), fromRaw: true };
-  }
-  const pages = [];
-  for (let i = 0; i < total; i++) {
-    onProgress(i + 1, total);
-    const canvas = await rasterOf(doc, kind, i, s.rot(i), s);
-    const jpeg = canvasToJpegBytes(canvas, JPEG_QUALITY);
-    pages.push({ canvas: { width: canvas.width, height: canvas.height }, jpeg, ...exportedSizeMM(doc, kind, i, s.rot(i)) });
-    release(canvas);
-    await nextTurn();
-  }
-  onProgress(total, total, '合成 PDF…');
-  return { blob: new Blob(pdfPieces(pages, (p) => p.jpeg), { type: 'application/pdf' }), fromRaw: false };
+  const { signal } = opts;
+  const sink = opts.sink || memorySink('application/pdf');
+  const fromRaw = kind === 'pdf' && !doc.pages.some((_, i) => s.rot(i) !== 0);
+  const blob = await intoSink(sink, async () => {
+    throwIfAborted(signal);
+    if (fromRaw) return writeRawPdf(sink, rawBytes, signal);
+    // OFD documents go through the picture writer until the vector writer is in: switch this
+    // call to exportOfdVectorPdf(doc, { rotations, sink, signal, onProgress }) for kind "ofd".
+    return writePicturePdf(sink, doc, kind, s, onProgress, signal);
+  });
+  return { blob, fromRaw };
 }
 
-/** All pages as PNG images "{base}-第{n}页.png" in a ZIP archive (a Blob of type "application/zip"). */
+/**
+ * All pages as PNG images "{base}-第{n}页.png" in a ZIP archive; resolves with what the sink
+ * closes with (a Blob of type "application/zip" from the default memory sink).
+ */
 export async function exportDocAsPngZip(doc, kind, base, onProgress = () => {}, opts = {}) {
   const s = settings(opts);
-  const total = doc.pages.length;
-  const entries = [];
-  for (let i = 0; i < total; i++) {
-    onProgress(i + 1, total);
-    const canvas = await rasterOf(doc, kind, i, s.rot(i), s);
-    entries.push({ name: `${base}-第${i + 1}页.png`, bytes: canvasToPngBytes(canvas) });
-    release(canvas);
-    await nextTurn();
+  const { signal } = opts;
+  const sink = opts.sink || memorySink('application/zip');
+  return intoSink(sink, async () => {
+    const writer = zipStreamWriter();
+    for await (const { index, bytes } of encodedPages(doc, kind, s, { type: 'image/png' }, onProgress, signal)) {
+      await writeAll(sink, writer.add(`${base}-第${index + 1}页.png`, bytes));
+    }
+    onProgress(doc.pages.length, doc.pages.length, '打包 zip…');
+    await writeAll(sink, writer.finish());
+  });
+}
+
+/**
+ * Every page as its own PNG file: `onPage(n, bytes)` receives page n (from 1) as it is made
+ * and may return a promise, which is awaited before the next page is handed over.
+ */
+export async function exportDocAsPngFiles(doc, kind, onPage, onProgress = () => {}, opts = {}) {
+  const s = settings(opts);
+  for await (const { index, bytes } of encodedPages(doc, kind, s, { type: 'image/png' }, onProgress, opts.signal)) {
+    await onPage(index + 1, bytes);
   }
-  onProgress(total, total, '打包 zip…');
-  return buildZipBlob(entries);
 }

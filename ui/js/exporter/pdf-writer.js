@@ -20,7 +20,7 @@ function randomIdHex() {
   return Array.from(id, (b) => b.toString(16).padStart(2, '0')).join('');
 }
 
-/** Appends pieces while counting bytes, and records where each object starts. */
+/** Counts bytes as pieces are appended, and records where each object starts. */
 class PdfOut {
   constructor() {
     this.pieces = [];
@@ -43,6 +43,13 @@ class PdfOut {
     this.objectOffsets.push(this.offset);
     this.text(lines.join('\n') + '\n');
   }
+
+  /** The pieces appended since the last call. */
+  take() {
+    const out = this.pieces;
+    this.pieces = [];
+    return out;
+  }
 }
 
 function writePage(out, page, i, jpeg) {
@@ -60,7 +67,7 @@ function writePage(out, page, i, jpeg) {
   out.object([`${c} 0 obj`, `<< /Length ${content.length} >>`, 'stream', content + 'endstream', 'endobj']);
   out.object([
     `${m} 0 obj`,
-    `<< /Type /XObject /Subtype /Image /Width ${page.canvas.width} /Height ${page.canvas.height} /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /DCTDecode /Length ${jpeg.length} >>`,
+    `<< /Type /XObject /Subtype /Image /Width ${page.width} /Height ${page.height} /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /DCTDecode /Length ${jpeg.length} >>`,
     'stream',
   ]);
   out.bytes(jpeg);
@@ -77,19 +84,50 @@ function writeXrefAndTrailer(out) {
 }
 
 /**
+ * Writes an image-only PDF of `pageCount` pages as its pages arrive: the page tree can be
+ * written first because the page objects' numbers follow from their order. Each call
+ * returns the pieces it produced, for the caller to pass on at once.
+ *   start() → pieces; page({width, height, wMM, hMM}, jpeg) → pieces (once per page, in
+ *   order); finish() → pieces (the cross-reference table and trailer).
+ */
+export function pdfStreamWriter(pageCount) {
+  const out = new PdfOut();
+  let written = 0;
+  return {
+    start() {
+      out.bytes(HEADER);
+      out.object(['1 0 obj', '<< /Type /Catalog /Pages 2 0 R >>', 'endobj']);
+      const kids = Array.from({ length: pageCount }, (_, i) => `${3 + 3 * i} 0 R`).join(' ');
+      out.object(['2 0 obj', `<< /Type /Pages /Count ${pageCount} /Kids [${kids}] >>`, 'endobj']);
+      return out.take();
+    },
+    page(page, jpeg) {
+      if (written >= pageCount) throw new Error('PDF 页数超出预定数目');
+      writePage(out, page, written++, jpeg);
+      return out.take();
+    },
+    finish() {
+      if (written !== pageCount) throw new Error(`PDF 只写了 ${written}/${pageCount} 页`);
+      writeXrefAndTrailer(out);
+      return out.take();
+    },
+  };
+}
+
+/**
  * The file's pieces, in order. Pages: [{ canvas, wMM, hMM }] (only the canvas's width
  * and height are read here); `encodeJpeg(page)` gives each page's JPEG bytes (called
  * once per page, in order).
  */
 export function pdfPieces(pages, encodeJpeg) {
-  const out = new PdfOut();
-  out.bytes(HEADER);
-  out.object(['1 0 obj', '<< /Type /Catalog /Pages 2 0 R >>', 'endobj']);
-  const kids = pages.map((_, i) => `${3 + 3 * i} 0 R`).join(' ');
-  out.object(['2 0 obj', `<< /Type /Pages /Count ${pages.length} /Kids [${kids}] >>`, 'endobj']);
-  pages.forEach((page, i) => writePage(out, page, i, encodeJpeg(page)));
-  writeXrefAndTrailer(out);
-  return out.pieces;
+  const writer = pdfStreamWriter(pages.length);
+  const pieces = writer.start();
+  for (const page of pages) {
+    const { width, height } = page.canvas;
+    pieces.push(...writer.page({ width, height, wMM: page.wMM, hMM: page.hMM }, encodeJpeg(page)));
+  }
+  pieces.push(...writer.finish());
+  return pieces;
 }
 
 /** The image-only PDF as a Blob of type "application/pdf". Options: `quality` (0-1, default 0.92). */

@@ -2,6 +2,7 @@
 // embedded fonts and images carried inline), a PDF page through PDF.js.
 import { MM2PX, buildFontCSS, pageSizeMM, renderPage } from '../ofd.js';
 import { pageSizeKnown, renderPdfPageToCanvas } from '../pdf.js';
+import { resizeCanvas } from '../pdf/render.js';
 
 const SVG_NS = 'http://www.w3.org/2000/svg';
 const XLINK_NS = 'http://www.w3.org/1999/xlink';
@@ -24,9 +25,29 @@ export function assertRaster(canvas, pageNo) {
   return canvas;
 }
 
-function fontCssOf(doc) {
-  if (!fontCssCache.has(doc)) fontCssCache.set(doc, buildFontCSS(doc));
+/** The document's @font-face rules, each with the family it declares. */
+function fontRulesOf(doc) {
+  if (!fontCssCache.has(doc)) {
+    const rules = buildFontCSS(doc).split('\n').filter(Boolean).map((rule) => {
+      const quoted = /font-family:"((?:[^"\\]|\\.)*)"/.exec(rule);
+      return { family: quoted ? quoted[1].replace(/\\(.)/g, '$1') : null, rule };
+    });
+    fontCssCache.set(doc, rules);
+  }
   return fontCssCache.get(doc);
+}
+
+/**
+ * The rules of the fonts that the page's drawing names: every rule carries its font's
+ * bytes and is decoded again with each page image, so a font the page does not use only
+ * slows the page down.
+ */
+function fontCssFor(doc, svg) {
+  const used = new Set();
+  for (const node of svg.querySelectorAll('[font-family]')) used.add(node.getAttribute('font-family'));
+  for (const node of svg.querySelectorAll('[style*="font-family"]')) used.add(node.getAttribute('style'));
+  const names = [...used].join('\n');
+  return fontRulesOf(doc).filter(({ family }) => family === null || names.includes(family)).map(({ rule }) => rule).join('\n');
 }
 
 function dataUrlOf(blob) {
@@ -38,14 +59,29 @@ function dataUrlOf(blob) {
   });
 }
 
+// The data addresses of a document's images, kept for the next pages: a bulk export reads
+// the same logo or seal on every page. A few per document, the most recently used.
+const imageDataCache = new WeakMap();
+const IMAGES_KEPT = 16;
+
+function cachedDataUrl(doc, href) {
+  if (!imageDataCache.has(doc)) imageDataCache.set(doc, new Map());
+  const cache = imageDataCache.get(doc);
+  let data = cache.get(href);
+  if (data) cache.delete(href); // re-inserted below as the most recent
+  else data = fetch(href).then((r) => r.blob()).then(dataUrlOf);
+  cache.set(href, data);
+  data.catch(() => cache.delete(href));
+  while (cache.size > IMAGES_KEPT) cache.delete(cache.keys().next().value);
+  return data;
+}
+
 /** Replaces every object-URL image address in the copy by a data address of the same bytes. */
-async function inlineImages(svg) {
-  const inlined = new Map();
+async function inlineImages(doc, svg) {
   for (const img of svg.querySelectorAll('image')) {
     const href = img.getAttribute('href') || img.getAttributeNS(XLINK_NS, 'href');
     if (!href || !href.startsWith('blob:')) continue;
-    if (!inlined.has(href)) inlined.set(href, fetch(href).then((r) => r.blob()).then(dataUrlOf));
-    const data = await inlined.get(href);
+    const data = await cachedDataUrl(doc, href);
     img.setAttribute('href', data);
     if (img.hasAttributeNS(XLINK_NS, 'href')) img.setAttributeNS(XLINK_NS, 'xlink:href', data);
   }
@@ -65,16 +101,19 @@ async function decodeSvg(text, pageNo) {
   }
 }
 
-/** Raster of OFD page `index` at `scale` × MM2PX pixels per millimetre, turned by `rotation`. */
-export async function ofdPageCanvas(doc, index, scale, rotation = 0) {
+/**
+ * Raster of OFD page `index` at `scale` × MM2PX pixels per millimetre, turned by `rotation`,
+ * drawn into `canvas` (a new one by default; bulk exports pass the same one for every page).
+ */
+export async function ofdPageCanvas(doc, index, scale, rotation = 0, canvas = document.createElement('canvas')) {
   const copy = (await renderPage(doc, index, rotation)).cloneNode(true);
-  const css = fontCssOf(doc);
+  const css = fontCssFor(doc, copy);
   if (css) {
     const style = document.createElementNS(SVG_NS, 'style');
     style.textContent = css;
     copy.insertBefore(style, copy.firstChild);
   }
-  await inlineImages(copy);
+  await inlineImages(doc, copy);
   const turned = isTurned(rotation);
   const size = pageSizeMM(doc, index); // known once the page has been rendered
   const w = (turned ? size.h : size.w) * MM2PX * scale;
@@ -84,9 +123,7 @@ export async function ofdPageCanvas(doc, index, scale, rotation = 0) {
   copy.setAttribute('height', String(h));
   copy.setAttribute('xmlns', SVG_NS);
   const img = await decodeSvg(new XMLSerializer().serializeToString(copy), index + 1);
-  const canvas = document.createElement('canvas');
-  canvas.width = Math.round(w);
-  canvas.height = Math.round(h);
+  resizeCanvas(canvas, Math.round(w), Math.round(h));
   const ctx = canvas.getContext('2d');
   ctx.fillStyle = '#ffffff';
   ctx.fillRect(0, 0, canvas.width, canvas.height);
@@ -94,10 +131,10 @@ export async function ofdPageCanvas(doc, index, scale, rotation = 0) {
   return assertRaster(canvas, index + 1);
 }
 
-/** Raster of PDF page `index` at `dpi` pixels per inch, turned by `rotation`. */
-export async function pdfPageCanvas(doc, index, dpi, rotation = 0) {
+/** Raster of PDF page `index` at `dpi` pixels per inch, turned by `rotation` (into `canvas` when given). */
+export async function pdfPageCanvas(doc, index, dpi, rotation = 0, canvas = undefined) {
   const page = (await pageSizeKnown(doc, index)) || {};
   const widthPt = isTurned(rotation) ? page.ptH || 842 : page.ptW || 595;
-  const canvas = await renderPdfPageToCanvas(doc, index, Math.round((widthPt * dpi) / 72), rotation);
-  return assertRaster(canvas, index + 1);
+  const raster = await renderPdfPageToCanvas(doc, index, Math.round((widthPt * dpi) / 72), rotation, canvas);
+  return assertRaster(raster, index + 1);
 }

@@ -22,20 +22,6 @@ export function dosDateTime(now) {
   return { time, date };
 }
 
-/** Checks the entry list against the format's limits before anything is written. */
-function checkLimits(names, entries) {
-  if (entries.length > MAX_ENTRIES) {
-    throw new Error(`ZIP 条目过多：${entries.length} 个，最多 ${MAX_ENTRIES} 个`);
-  }
-  let total = 0;
-  entries.forEach((e, i) => {
-    if (names[i].length > MAX_NAME_BYTES) throw new Error(`ZIP 条目名称过长：${e.name.slice(0, 40)}…`);
-    if (e.bytes.length >= FOUR_GIB) throw new Error(`ZIP 条目过大（须小于 4 GiB）：${e.name}`);
-    total += LOCAL_HEADER + CENTRAL_HEADER + 2 * names[i].length + e.bytes.length;
-  });
-  if (total + END_RECORD >= FOUR_GIB) throw new Error('ZIP 压缩包过大（须小于 4 GiB）');
-}
-
 /**
  * The fields that local and central headers share, in the same order: version needed,
  * flags, method, time, date, CRC, both sizes, name length (extra length stays 0).
@@ -85,26 +71,49 @@ function endRecord(count, cdSize, cdOffset) {
 }
 
 /**
+ * Writes a stored ZIP archive as its entries arrive: each entry's local header and content
+ * go out at once, only the central directory (about a hundred bytes an entry) is kept until
+ * the end. `now` is the clock reading that every entry carries. Input the format cannot
+ * describe is refused before anything of it is written.
+ *   add(name, bytes) → pieces; finish() → pieces (the central directory and end record).
+ */
+export function zipStreamWriter(now = new Date()) {
+  const encoder = new TextEncoder();
+  const { time, date } = dosDateTime(now);
+  const central = [];
+  let offset = 0;
+  let cdSize = 0;
+  return {
+    add(name, bytes) {
+      const nameBytes = encoder.encode(name);
+      if (central.length >= MAX_ENTRIES) throw new Error(`ZIP 条目过多：最多 ${MAX_ENTRIES} 个`);
+      if (nameBytes.length > MAX_NAME_BYTES) throw new Error(`ZIP 条目名称过长：${name.slice(0, 40)}…`);
+      if (bytes.length >= FOUR_GIB) throw new Error(`ZIP 条目过大（须小于 4 GiB）：${name}`);
+      const grown = LOCAL_HEADER + CENTRAL_HEADER + 2 * nameBytes.length + bytes.length;
+      if (offset + cdSize + grown + END_RECORD >= FOUR_GIB) throw new Error('ZIP 压缩包过大（须小于 4 GiB）');
+      const fields = { crc: crc32(bytes), size: bytes.length, time, date, nameLength: nameBytes.length };
+      const header = centralHeader(nameBytes, fields, offset);
+      central.push(header);
+      cdSize += header.length;
+      offset += LOCAL_HEADER + nameBytes.length + bytes.length;
+      return [localHeader(nameBytes, fields), bytes];
+    },
+    finish() {
+      return [...central, endRecord(central.length, cdSize, offset)];
+    },
+  };
+}
+
+/**
  * The archive's pieces in file order: local headers with their contents, the central
  * directory and the end record. Entries: [{ name, bytes }]; `now` is the clock reading
  * that every entry carries.
  */
 export function zipPieces(entries, now = new Date()) {
-  const encoder = new TextEncoder();
-  const names = entries.map((e) => encoder.encode(e.name));
-  checkLimits(names, entries);
-  const { time, date } = dosDateTime(now);
-  const pieces = [];
-  const central = [];
-  let offset = 0;
-  entries.forEach((e, i) => {
-    const fields = { crc: crc32(e.bytes), size: e.bytes.length, time, date, nameLength: names[i].length };
-    pieces.push(localHeader(names[i], fields), e.bytes);
-    central.push(centralHeader(names[i], fields, offset));
-    offset += LOCAL_HEADER + names[i].length + fields.size;
-  });
-  const cdSize = central.reduce((n, h) => n + h.length, 0);
-  pieces.push(...central, endRecord(entries.length, cdSize, offset));
+  if (entries.length > MAX_ENTRIES) throw new Error(`ZIP 条目过多：${entries.length} 个，最多 ${MAX_ENTRIES} 个`);
+  const writer = zipStreamWriter(now);
+  const pieces = entries.flatMap((e) => writer.add(e.name, e.bytes));
+  pieces.push(...writer.finish());
   return pieces;
 }
 

@@ -26,6 +26,12 @@ export function cappedScale(baseW, baseH, scale) {
   return scale * Math.min(MAX_CANVAS_SIDE / Math.max(pxW, pxH), Math.sqrt(MAX_CANVAS_PIXELS / (pxW * pxH)));
 }
 
+/** Sets a canvas's size, leaving it alone when it already has that size (a resize reallocates). */
+export function resizeCanvas(canvas, width, height) {
+  if (canvas.width !== width) canvas.width = width;
+  if (canvas.height !== height) canvas.height = height;
+}
+
 /**
  * Draws the page into the canvas; when `signal` fires the library's render task is
  * cancelled, the canvas emptied, and the promise rejects with an AbortError.
@@ -51,10 +57,8 @@ async function drawInto(canvas, proxy, viewport, signal) {
   }
 }
 
-function pageCanvas(viewport) {
-  const canvas = document.createElement('canvas');
-  canvas.width = Math.max(1, Math.round(viewport.width));
-  canvas.height = Math.max(1, Math.round(viewport.height));
+function pageCanvas(viewport, canvas = document.createElement('canvas')) {
+  resizeCanvas(canvas, Math.max(1, Math.round(viewport.width)), Math.max(1, Math.round(viewport.height)));
   return canvas;
 }
 
@@ -71,7 +75,7 @@ export async function drawPdfPage(doc, index, options = {}) {
   }
 }
 
-async function drawPage(doc, index, { pxPerPt, extraRotation = 0, capped = false, signal }) {
+async function drawPage(doc, index, { pxPerPt, extraRotation = 0, capped = false, signal, canvas }) {
   throwIfAborted(signal);
   const proxy = await pageProxy(doc, index);
   throwIfAborted(signal);
@@ -79,9 +83,9 @@ async function drawPage(doc, index, { pxPerPt, extraRotation = 0, capped = false
   const base = proxy.getViewport({ scale: 1, rotation });
   const scale = capped ? cappedScale(base.width, base.height, pxPerPt) : pxPerPt;
   const viewport = proxy.getViewport({ scale, rotation });
-  const canvas = pageCanvas(viewport);
-  await drawInto(canvas, proxy, viewport, signal);
-  return canvas;
+  const target = pageCanvas(viewport, canvas);
+  await drawInto(target, proxy, viewport, signal);
+  return target;
 }
 
 /** Marks a drawn canvas as a page's: it fills the page's element, whose size the view sets. */
@@ -103,9 +107,12 @@ export async function renderPdfPage(doc, index, cssWidth, dpr = 1, extraRotation
   return canvas;
 }
 
-/** Off-screen canvas of a page, `targetWidthPx` device pixels wide, for export. */
-export async function renderPdfPageToCanvas(doc, index, targetWidthPx, extraRotation = 0) {
+/**
+ * Off-screen canvas of a page, `targetWidthPx` device pixels wide, for export. A bulk export
+ * passes the same `canvas` for every page: a fresh canvas costs more than drawing a page.
+ */
+export async function renderPdfPageToCanvas(doc, index, targetWidthPx, extraRotation = 0, canvas = document.createElement('canvas')) {
   const proxy = await pageProxy(doc, index);
   const base = proxy.getViewport({ scale: 1, rotation: absoluteRotation(proxy, extraRotation) });
-  return drawPdfPage(doc, index, { pxPerPt: targetWidthPx / base.width, extraRotation });
+  return drawPdfPage(doc, index, { pxPerPt: targetWidthPx / base.width, extraRotation, canvas });
 }

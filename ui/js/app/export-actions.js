@@ -10,7 +10,7 @@ import { baseName } from './doc-kind.js';
 import { pageRotation } from './pageview.js';
 import { schedulePdf } from './pdf-queue.js';
 import {
-  encodeCanvas, exportDocAsPdf, exportDocAsPngZip, exportOfdVectorPdf, hostSaveSink, intoSink, memorySink, ofdPageCanvas, pdfPageCanvas,
+  encodeCanvas, exportDocAsPdf, exportDocAsPngZip, hostSaveSink, intoSink, memorySink, ofdPageCanvas, pdfPageCanvas,
 } from '../exporter.js';
 import { isAbort, throwIfAborted } from '../engine/interface.js';
 
@@ -161,14 +161,8 @@ export function exportSavePdf() {
     async (job, sink, signal) => {
       const { doc, kind, rawBytes, rotations } = job;
       const progress = (done, total, tail) => setBusy(true, tail || `正在处理第 ${done}/${total} 页…`);
-      if (kind === 'ofd') {
-        const { pictureFallbacks } = await exportOfdVectorPdf(doc, {
-          rotations: (i) => rotations[i], sink, signal, onProgress: (i, n) => progress(i + 1, n),
-        });
-        job.pictureFallbacks = pictureFallbacks;
-      } else {
-        await exportDocAsPdf(doc, kind, rawBytes, progress, { rotOf: rotations, sink, signal });
-      }
+      const { pictureFallbacks } = await exportDocAsPdf(doc, kind, rawBytes, progress, { rotOf: rotations, sink, signal });
+      job.pictureFallbacks = pictureFallbacks;
     },
     ({ base }) => ({ name: `${base}.pdf`, filterName: 'PDF 文档', exts: ['pdf'], mime: 'application/pdf' }),
     ({ pictureFallbacks }) => (pictureFallbacks ? `已保存 PDF（其中 ${pictureFallbacks} 页以图像保存）` : '已保存 PDF'),

@@ -7,6 +7,7 @@ import { zipStreamWriter } from './zip-writer.js';
 import { memorySink } from './sink.js';
 import { encodedPages } from './page-stream.js';
 import { isTurned } from './rasterize.js';
+import { exportOfdVectorPdf } from './vector/document.js';
 import { throwIfAborted } from '../engine/interface.js';
 import { PT2MM } from '../pdf.js';
 import { pageSizeMM } from '../ofd.js';
@@ -75,21 +76,27 @@ async function writePicturePdf(sink, doc, kind, s, onProgress, signal) {
 
 /**
  * The document as a PDF: `{blob, fromRaw}`, `blob` being what the sink closes with (a Blob
- * from the default memory sink). Options: `rotOf`, `dpi`, `ofdScale`, `sink`, `signal`.
+ * from the default memory sink), with `pictureFallbacks` pages of an OFD that went as pictures.
+ * An OFD is written as vector PDF unless `picture` is set. Options: `rotOf`, `dpi`, `ofdScale`,
+ * `sink`, `signal`, `picture`.
  */
 export async function exportDocAsPdf(doc, kind, rawBytes, onProgress = () => {}, opts = {}) {
   const s = settings(opts);
   const { signal } = opts;
   const sink = opts.sink || memorySink('application/pdf');
+  if (kind === 'ofd' && !opts.picture) {
+    const { result, pictureFallbacks } = await exportOfdVectorPdf(doc, {
+      rotations: s.rot, sink, signal, onProgress: (i, n) => onProgress(i + 1, n),
+    });
+    return { blob: result, fromRaw: false, pictureFallbacks };
+  }
   const fromRaw = kind === 'pdf' && !doc.pages.some((_, i) => s.rot(i) !== 0);
   const blob = await intoSink(sink, async () => {
     throwIfAborted(signal);
     if (fromRaw) return writeRawPdf(sink, rawBytes, signal);
-    // OFD documents go through the picture writer until the vector writer is in: switch this
-    // call to exportOfdVectorPdf(doc, { rotations, sink, signal, onProgress }) for kind "ofd".
     return writePicturePdf(sink, doc, kind, s, onProgress, signal);
   });
-  return { blob, fromRaw };
+  return { blob, fromRaw, pictureFallbacks: 0 };
 }
 
 /**

@@ -1,6 +1,6 @@
 // Font subsets of the vector PDF writer: the kept glyphs are the same bytes under the same
-// numbers and CIDs, the others are emptied, and a CFF program keeps only the subroutines
-// its kept glyphs call.
+// glyph numbers (TrueType) or CIDs (CID-keyed CFF), the others are dropped or emptied, and
+// a CFF program keeps only the subroutines its kept glyphs call.
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { existsSync, readFileSync } from 'node:fs';
@@ -47,33 +47,29 @@ describe('TrueType subsets', () => {
 });
 
 describe('CFF subsets', () => {
-  test('a bare CID-keyed program keeps its CIDs and the kept glyphs', () => {
+  test('a CID-keyed program keeps only the kept glyphs, each under its CID and with its charstring', () => {
     const cff = buildBareCff([{ cid: 17, box: [0, 0, 500, 500], advance: 1000 }, { cid: 4000, box: [50, 0, 450, 700], advance: 600 }, { cid: 31, box: [0, 0, 100, 100], advance: 500 }]);
     const { bytes, cidOf } = subsetCff(cff, new Set([2]));
-    const read = readCff(bytes);
-    assert.deepEqual(read.cids, readCff(cff).cids);
     assert.equal(cidOf(2), 4000);
-    assert.equal(read.widths[2], 600);
-    const [before, after] = [charStringsOf(cff), charStringsOf(bytes)];
-    assert.deepEqual([...after[2]], [...before[2]]);
-    assert.deepEqual([...after[1]], [14]);
-    assert.deepEqual([...after[3]], [14]);
+    const read = readCff(bytes);
+    assert.deepEqual(read.cids, [0, 4000]);
+    assert.deepEqual(read.widths, [500, 600]);
+    assert.deepEqual(charStringsOf(bytes).map((c) => [...c]), [0, 2].map((g) => [...charStringsOf(cff)[g]]));
   });
 
-  test('a system CJK face: a few glyphs keep their charstrings, and the program shrinks to a small part', { skip: !existsSync(NOTO) && 'Noto Serif CJK not installed' }, () => {
+  test('a system CJK face: a few glyphs keep their CIDs, widths and charstrings, and the program shrinks to a small part', { skip: !existsSync(NOTO) && 'Noto Serif CJK not installed' }, () => {
     const face = openFace(new Uint8Array(readFileSync(NOTO)), 2);
-    const used = new Set([...'重庆发票金额'].map((ch) => face.glyphOf(ch.codePointAt(0))));
-    const { bytes, cidOf } = subsetCff(face.cff, used);
+    const used = [...'重庆发票金额'].map((ch) => face.glyphOf(ch.codePointAt(0)));
+    const { bytes, cidOf } = subsetCff(face.cff, new Set(used));
     const original = readCff(face.cff);
     const read = readCff(bytes);
-    assert.equal(read.glyphCount, original.glyphCount);
-    for (const g of used) {
-      assert.equal(cidOf(g), original.cids[g]);
-      assert.equal(read.widths[g], original.widths[g]);
-    }
+    const kept = [0, ...used].sort((a, b) => a - b);
+    assert.deepEqual(read.cids, kept.map((g) => original.cids[g]));
+    assert.deepEqual(read.widths, kept.map((g) => original.widths[g]));
+    for (const g of used) assert.equal(cidOf(g), original.cids[g]);
     const [before, after] = [charStringsOf(face.cff), charStringsOf(bytes)];
-    for (const g of used) assert.deepEqual([...after[g]], [...before[g]]);
-    assert.ok(bytes.length < face.cff.length / 20, `${bytes.length} of ${face.cff.length} bytes`);
+    kept.forEach((g, i) => assert.deepEqual([...after[i]], [...before[g]]));
+    assert.ok(bytes.length < face.cff.length / 50, `${bytes.length} of ${face.cff.length} bytes`);
   });
 });
 

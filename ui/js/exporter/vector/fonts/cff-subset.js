@@ -1,7 +1,8 @@
 // A CFF font program (the "CFF " table of an OpenType face) cut down to the glyphs a
-// document uses: glyph numbers, CIDs and subroutine numbers stay as they are, every other
-// glyph's charstring becomes an empty one and every subroutine those glyphs do not call an
-// empty one, and the program's other structures are carried over.
+// document uses: a CID-keyed program keeps only those glyphs, under their CIDs; in any
+// other the glyph numbers stay and every other glyph's charstring becomes an empty one.
+// Subroutine numbers stay, every subroutine the kept glyphs do not call becomes an empty
+// one, and the program's other structures are carried over.
 import { charsetCodes, fdSelect as readFdSelect, readDict, readIndex } from '../../../ofd/cff.js';
 import { markUsedSubrs } from './cff-subrs.js';
 
@@ -98,11 +99,6 @@ function charsetLength(b, at, glyphCount) {
   return p - at;
 }
 
-function fdSelectLength(b, at, glyphCount) {
-  if (b[at] === 0) return 1 + glyphCount;
-  return 5 + 3 * ((b[at + 1] << 8) | b[at + 2]);
-}
-
 /** A private DICT and its local subroutines ({ items, used }), read. */
 function readPrivate(b, size, offset) {
   const dict = readDict(b.subarray(offset, offset + size));
@@ -147,18 +143,30 @@ export function subsetCff(cff, used) {
   const charsetAt = top.get(OP_CHARSET)?.[0] ?? 0;
   const cids = cid ? charsetCodes(b, charsetAt, glyphCount) : null;
 
-  const keep = new Set([0, ...used]);
-  const newCharStrings = keptIndex(charStrings, keep, ENDCHAR);
-  const charset = charsetAt > 2 ? b.subarray(charsetAt, charsetAt + charsetLength(b, charsetAt, glyphCount)) : null;
+  const keep = new Set([0, ...used].filter((g) => g < glyphCount));
   const fdSelectAt = top.get(OP_FDSELECT)?.[0];
-  const fdSelect = cid && fdSelectAt ? b.subarray(fdSelectAt, fdSelectAt + fdSelectLength(b, fdSelectAt, glyphCount)) : null;
+  const select = cid && fdSelectAt ? readFdSelect(b, fdSelectAt, glyphCount) : null;
+  let newCharStrings;
+  let charset;
+  let fdSelect;
+  if (cid && select) {
+    // A CID-keyed font is reached by CID: only the kept glyphs are written, the charset
+    // giving each its CID and the FDSelect its font DICT.
+    const kept = [...keep].sort((x, y) => x - y);
+    newCharStrings = encodeIndex(kept.map((g) => charStrings.item(g)));
+    charset = Uint8Array.from([0, ...kept.slice(1).flatMap((g) => [cids[g] >> 8, cids[g] & 255])]);
+    fdSelect = Uint8Array.from([0, ...kept.map((g) => select[g])]);
+  } else {
+    newCharStrings = keptIndex(charStrings, keep, ENDCHAR);
+    charset = charsetAt > 2 ? b.subarray(charsetAt, charsetAt + charsetLength(b, charsetAt, glyphCount)) : null;
+    fdSelect = null;
+  }
   const fonts = cid && top.has(OP_FDARRAY) ? readIndex(b, top.get(OP_FDARRAY)[0]).items.map(readDict) : [];
   const read = (cid ? fonts : [top]).map((d) => {
     const [size, offset] = d.get(OP_PRIVATE) ?? [0, 0];
     return size > 0 ? readPrivate(b, size, offset) : null;
   });
   const global = { index: gsubrs, used: new Set() };
-  const select = cid && fdSelectAt ? readFdSelect(b, fdSelectAt, glyphCount) : null;
   markUsedSubrs(charStrings, keep, global, read.map((p) => p?.local), (g) => (select ? select[g] : 0));
   const privates = read.map((p) => (p ? privatePart(p) : null));
 

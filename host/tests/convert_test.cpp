@@ -108,7 +108,7 @@ TEST(ConvertRun, TheCommandsWriteThePlannedFileAndAreRefusedOutsideAConversion) 
   ConvertRun run(pdf, std::get<std::vector<ConvertTarget>>(plan_conversion(pdf, dir.path())), out);
   bool done = false;
   Commands viewer({user.env, dialogs, tasks, pending, {"lumvo"}, {}});
-  Commands converting({user.env, dialogs, tasks, pending, {"lumvo"}, {}, &run, [&] { done = true; }});
+  Commands converting({user.env, dialogs, tasks, pending, {"lumvo"}, {}, nullptr, &run, [&] { done = true; }});
   const auto call = [](Commands& c, const std::string& name, json args) {
     std::optional<CommandOutcome> o;
     c.dispatch(name, std::move(args), [&](CommandOutcome r) { o = std::move(r); });

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "commands.h"
+#include "fontconfig_matcher.h"
 #include "gtk_dialogs.h"
 #include "gtk_window.h"
 #include "page_view.h"
@@ -95,7 +96,8 @@ int run_convert_app(const ConvertRequest& request, AssetTable assets, std::ostre
   ThreadTasks tasks;
   GtkDialogs dialogs;
   PendingFiles pending;
-  Commands commands({env, dialogs, tasks, pending, {"lumvo"}, {}, &run, [&end] { end.finish("页面没有给出结果"); }});
+  FontconfigMatcher fonts;  // an OFD written as vector PDF may need a system font in place of a missing one
+  Commands commands({env, dialogs, tasks, pending, {"lumvo"}, {}, &fonts, &run, [&end] { end.finish("页面没有给出结果"); }});
   // An offscreen window: mapped, so the engine draws and runs timers at full speed, yet never on a screen.
   GtkWidget* offscreen = gtk_offscreen_window_new();
   gtk_window_set_default_size(GTK_WINDOW(offscreen), 800, 600);

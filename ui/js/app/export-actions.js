@@ -161,7 +161,7 @@ export function exportSavePdf() {
     async (job, sink, signal) => {
       const { doc, kind, rawBytes, rotations } = job;
       const progress = (done, total, tail) => setBusy(true, tail || `正在处理第 ${done}/${total} 页…`);
-      const { pictureFallbacks } = await exportDocAsPdf(doc, kind, rawBytes, progress, { rotOf: rotations, sink, signal });
+      const { pictureFallbacks } = await exportDocAsPdf(doc, kind, rawBytes, progress, { rotOf: rotations, sink, signal, vector: true });
       job.pictureFallbacks = pictureFallbacks;
     },
     ({ base }) => ({ name: `${base}.pdf`, filterName: 'PDF 文档', exts: ['pdf'], mime: 'application/pdf' }),

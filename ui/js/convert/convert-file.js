@@ -21,7 +21,7 @@ export function resolutionOptions(dpi) {
 
 async function writePdf(invoke, doc, kind, bytes, index, base, options) {
   const session = await invoke('convert_save_begin', { index: String(index), name: `${base}.pdf` });
-  await exportDocAsPdf(doc, kind, bytes, () => {}, { ...options, sink: hostSaveSink(invoke, session) });
+  await exportDocAsPdf(doc, kind, bytes, () => {}, { ...options, vector: true, sink: hostSaveSink(invoke, session) });
 }
 
 async function writePngs(invoke, doc, kind, index, base, options) {

@@ -77,14 +77,14 @@ async function writePicturePdf(sink, doc, kind, s, onProgress, signal) {
 /**
  * The document as a PDF: `{blob, fromRaw}`, `blob` being what the sink closes with (a Blob
  * from the default memory sink), with `pictureFallbacks` pages of an OFD that went as pictures.
- * An OFD is written as vector PDF unless `picture` is set. Options: `rotOf`, `dpi`, `ofdScale`,
- * `sink`, `signal`, `picture`.
+ * With `vector` set, an OFD is written as vector PDF, else as pictures. Options: `rotOf`, `dpi`,
+ * `ofdScale`, `sink`, `signal`, `vector`.
  */
 export async function exportDocAsPdf(doc, kind, rawBytes, onProgress = () => {}, opts = {}) {
   const s = settings(opts);
   const { signal } = opts;
   const sink = opts.sink || memorySink('application/pdf');
-  if (kind === 'ofd' && !opts.picture) {
+  if (kind === 'ofd' && opts.vector) {
     const { result, pictureFallbacks } = await exportOfdVectorPdf(doc, {
       rotations: s.rot, sink, signal, onProgress: (i, n) => onProgress(i + 1, n),
     });

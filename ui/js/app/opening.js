@@ -13,6 +13,7 @@ import { buildPagePlaceholders, applySpreadUi, fitWidth, goPage } from './pagevi
 import { buildThumbs } from './rail.js';
 import { isOutlineOpen, buildOutline } from './outline.js';
 import { syncSignaturePanel } from './signature-panel.js';
+import { mark } from '../trace.js';
 
 export { detectKind, baseName };
 
@@ -60,6 +61,7 @@ async function parseDocument(kind, bytes) {
   const { ofd, pdf } = await loadEngines();
   const own = bytes.slice();
   if (kind === 'pdf') return pdf.parsePdf(own);
+  mark('engine-loaded');
   const doc = await ofd.parseOfd(own);
   doc.kind = 'ofd';
   ofd.activateDocument?.(doc);
@@ -95,6 +97,7 @@ export async function openFromBytes(bytes, name, path) {
     return false;
   }
   const parseMs = performance.now() - started;
+  mark('document-parsed', doc);
 
   Object.assign(state, {
     doc,

@@ -11,7 +11,7 @@ PageView::PageView(AssetTable assets, Commands& commands, GtkMainWindow& window,
   scheme_.register_on(context);
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   if (trace) {
-    bridge_.on_first_command = [trace] { trace("first-command"); };
+    bridge_.on_first_command = [trace] { trace("first-command", std::nullopt); };
     bridge_.enable_tracing(trace);
   }
   bridge_.install(content);

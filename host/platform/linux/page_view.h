@@ -15,7 +15,7 @@ namespace lumvo {
 
 class PageView {
  public:
-  using Trace = std::function<void(const std::string&)>;
+  using Trace = WebBridge::TraceSink;
 
   // Creates the view in `window` and starts loading the page. `trace`, when set, receives
   // the page's start-up marks.

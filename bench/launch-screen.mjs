@@ -87,15 +87,25 @@ export function settledAt(samples) {
   return since;
 }
 
-/** The width of the run of paper-white pixels through (x, y): the drawn page's width on screen. */
+/**
+ * The width of the drawn page through (x, y): from there out to each side up to the first
+ * 8 pixels in a row of one dark, plain colour (the stage around the page; ink is never
+ * that even for so long).
+ */
 export function paperWidthAt(frame, x, y) {
-  const white = (px) => px.every((c) => c > 235);
-  if (!white(frame.pixel(x, y))) return 0;
-  let left = x;
-  let right = x;
-  while (left > 0 && white(frame.pixel(left - 1, y))) left--;
-  while (right < frame.width - 1 && white(frame.pixel(right + 1, y))) right++;
-  return right - left + 1;
+  const stage = (px) => px[0] + px[1] + px[2] > 20 && px[0] + px[1] + px[2] < 120;
+  const same = (a, b) => a[0] === b[0] && a[1] === b[1] && a[2] === b[2];
+  const edge = (dir) => {
+    for (let at = x; at > 8 && at < frame.width - 9; at += dir) {
+      const first = frame.pixel(at, y);
+      if (!stage(first)) continue;
+      let run = 1;
+      while (run < 8 && same(frame.pixel(at + dir * run, y), first)) run++;
+      if (run === 8) return at;
+    }
+    return x;
+  };
+  return Math.max(0, edge(1) - edge(-1) - 1);
 }
 
 /**

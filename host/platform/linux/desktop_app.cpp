@@ -178,6 +178,7 @@ int run_desktop_app(const std::vector<std::string>& argv, AssetTable assets, Dia
 
   std::unique_ptr<PageView> page;
   DeferredStart page_start(GTK_WIDGET(gtk_window), [&] {
+    trace("view-start");
     if (graphics_warmup.joinable()) graphics_warmup.join();
     const PageView::Trace page_trace = [](const std::string& what, std::optional<std::uint64_t> at_ms) {
       trace(what.c_str(), at_ms);

@@ -22,7 +22,17 @@ PageView::PageView(AssetTable assets, Commands& commands, GtkMainWindow& window,
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
   bridge_.guard_navigation(view, window.gtk());
   window.attach_view(view);
+  if (trace) trace_loading(view, trace);
   webkit_web_view_load_uri(view, kPageEntry);
+}
+
+void PageView::trace_loading(WebKitWebView* view, const Trace& trace) {
+  trace("view-created", std::nullopt);
+  trace_ = trace;
+  g_signal_connect(view, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+                     if (event == WEBKIT_LOAD_COMMITTED) static_cast<PageView*>(self)->trace_("page-committed", std::nullopt);
+                   }),
+                   this);
 }
 
 }  // namespace lumvo

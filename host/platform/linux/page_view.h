@@ -26,8 +26,12 @@ class PageView {
   void emit(const std::string& event, const nlohmann::json& payload) { bridge_.emit(event, payload); }
 
  private:
+  // The view's own start-up moments: made, and the page's first bytes taken (committed).
+  void trace_loading(WebKitWebView* view, const Trace& trace);
+
   PageScheme scheme_;
   WebBridge bridge_;
+  Trace trace_;
 };
 
 }  // namespace lumvo

@@ -2,12 +2,15 @@
 // started and timed from its spawn to each start-up mark (the host's traces and the page's
 // marks on one timeline, LUMVO_TRACE_STARTUP), and to the moment the screen's middle settles
 // on page 1 (the frame buffer read every 100 ms). Then a second document is handed to the
-// running window and timed the same way. Beside it, the bare WebKitGTK window
+// running window and timed the same way. Again with the thumbnail rail off (what drawing
+// thumbnails before the page costs). Beside it, the bare WebKitGTK window
 // (bench/bare_webkit_main.cpp) drawing the same page 1 at the same width from a custom
 // scheme. Medians of every run.
 // Usage: node bench/launch.mjs [runs=5] [only=tracemonkey|invoice|sample]
+// (LUMVO_EXE=path times another build of the program, for before-and-after tables.)
 import { spawnSync } from 'node:child_process';
-import { existsSync, mkdtempSync, rmSync, symlinkSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, rmSync, symlinkSync, writeFileSync } from 'node:fs';
+import { dirname } from 'node:path';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { buildDir, corpus, repoRoot, uiDir } from '../tests/support/paths.mjs';
@@ -20,7 +23,8 @@ const SCREEN = { width: 1400, height: 900 };
 // The middle of the screen: inside page 1 of every document, clear of the rail, the
 // toolbar and the busy pill.
 const REGION = { x0: 500, y0: 250, x1: 900, y1: 650 };
-const STEPS = ['window-shown', 'page-script', 'first-command', 'bytes-arrived', 'engine-loaded', 'worker-ready',
+const PROGRAM = process.env.LUMVO_EXE || join(buildDir, 'lumvo');
+const STEPS = ['window-shown', 'view-created', 'page-committed', 'page-script', 'first-command', 'bytes-arrived', 'engine-loaded', 'worker-ready',
   'document-parsed', 'first-page-drawn', 'first-thumbnail-drawn'];
 
 const median = (xs) => {
@@ -61,7 +65,7 @@ function traceSeen(app, name, after = 0) {
 /** One launch of the program with `doc`, then `next` handed to it. */
 async function launchOnce(screen, box, doc, next) {
   const t0 = Date.now();
-  const app = startApp(box, [doc.path], { LUMVO_TRACE_STARTUP: '1' });
+  const app = startApp(box, [doc.path], { LUMVO_TRACE_STARTUP: '1' }, PROGRAM);
   try {
     const seen = await watchScreen(screen, REGION, t0, traceSeen(app, 'first-page-drawn'));
     const lines = traceLines(app.output().stderr);
@@ -72,7 +76,7 @@ async function launchOnce(screen, box, doc, next) {
     }
     if (!next) return row;
     const h0 = Date.now();
-    const second = startApp(box, [next.path], { LUMVO_TRACE_STARTUP: '1' });
+    const second = startApp(box, [next.path], { LUMVO_TRACE_STARTUP: '1' }, PROGRAM);
     const handed = await watchScreen(screen, REGION, h0, traceSeen(app, 'first-page-drawn', h0));
     await second.exited;
     const after = traceLines(app.output().stderr);
@@ -115,15 +119,15 @@ async function bareOnce(screen, box, doc, width) {
   }
 }
 
-function printDocument(doc, ours, bare, width) {
+function printDocument(doc, ours, railOff, bare, width) {
   const m = (rows, key) => median(rows.map((r) => r[key]));
-  console.log(`\n${doc.label}: launch → page 1, median of ${ours.length} runs (bare: ${bare.length}), page ${width} px wide`);
-  console.log('| from spawn to | Lumvo | bare WebKitGTK window |');
-  console.log('|---|---|---|');
-  for (const step of ['process', ...STEPS]) console.log(`| ${step} | ${fmt(m(ours, step))} | ${fmt(m(bare, step))} |`);
+  console.log(`\n${doc.label}: launch → page 1, median of ${ours.length} runs, page ${width} px wide`);
+  console.log('| from spawn to | Lumvo | Lumvo, rail off | bare WebKitGTK window |');
+  console.log('|---|---|---|---|');
+  for (const step of ['process', ...STEPS]) console.log(`| ${step} | ${fmt(m(ours, step))} | ${fmt(m(railOff, step))} | ${fmt(m(bare, step))} |`);
   const visible = m(ours, 'visible');
   const bareVisible = m(bare, 'visible');
-  console.log(`| page 1 on screen (frame buffer) | ${fmt(visible)} | ${fmt(bareVisible)} |`);
+  console.log(`| page 1 on screen (frame buffer) | ${fmt(visible)} | ${fmt(m(railOff, 'visible'))} | ${fmt(bareVisible)} |`);
   const drawn = m(ours, 'first-page-drawn');
   const bareDrawn = m(bare, 'first-page-drawn');
   console.log(`target ≤ ${fmt(doc.target)}; Lumvo / bare: ${(drawn / bareDrawn).toFixed(2)}× by the marks, ${(visible / bareVisible).toFixed(2)}× on screen (target ≤ 1.30×)`);
@@ -158,21 +162,28 @@ async function main() {
       // One user's folders for every launch of a document, after one launch not counted:
       // what an everyday start finds (the web view's own files, the saved window).
       const box = makeSandbox(screen.display);
+      const railOffBox = makeSandbox(screen.display);
+      mkdirSync(dirname(railOffBox.stateFile), { recursive: true });
+      writeFileSync(railOffBox.stateFile, JSON.stringify({ recent: [], spread: false, theme: 'system', railOn: false }));
       try {
         const warm = await launchOnce(screen, box, doc, null);
         const width = warm.width || 800;
         const ours = [];
+        const railOff = [];
         const bare = [];
+        await launchOnce(screen, railOffBox, doc, null);
         await bareOnce(screen, box, doc, width);
         for (let i = 0; i < runs; i++) {
-          // One of each in turn, so both see the same load on a shared machine.
+          // One of each in turn, so all see the same load on a shared machine.
           ours.push(await launchOnce(screen, box, doc, next !== doc ? next : null));
+          railOff.push(await launchOnce(screen, railOffBox, doc, null));
           bare.push(await bareOnce(screen, box, doc, width));
         }
-        printDocument(doc, ours, bare, width);
+        printDocument(doc, ours, railOff, bare, width);
         if (next !== doc) handOvers.set(next.label, ours.map((r) => r.handOver));
       } finally {
         box.remove();
+        railOffBox.remove();
       }
     }
     if (handOvers.size) printHandOvers(handOvers);

@@ -7,7 +7,9 @@
 // (bench/bare_webkit_main.cpp) drawing the same page 1 at the same width from a custom
 // scheme. Medians of every run.
 // Usage: node bench/launch.mjs [runs=5] [only=tracemonkey|invoice|sample]
-// (LUMVO_EXE=path times another build of the program, for before-and-after tables.)
+// LUMVO_EXE=path times another build of the program; LUMVO_EXE=before=path1,after=path2
+// times two builds in turn, in columns of their own (the last one is the one the rail-off,
+// hand-over and ratio figures are for).
 import { spawnSync } from 'node:child_process';
 import { existsSync, mkdirSync, mkdtempSync, rmSync, symlinkSync, writeFileSync } from 'node:fs';
 import { dirname } from 'node:path';
@@ -23,7 +25,14 @@ const SCREEN = { width: 1400, height: 900 };
 // The middle of the screen: inside page 1 of every document, clear of the rail, the
 // toolbar and the busy pill.
 const REGION = { x0: 500, y0: 250, x1: 900, y1: 650 };
-const PROGRAM = process.env.LUMVO_EXE || join(buildDir, 'lumvo');
+// Long enough for a machine under load; the settling time after the mark is what the
+// screen needs to show a page drawn at the mark.
+const WATCH = { everyMs: 100, settleMs: 1000, limitMs: 180000 };
+const PROGRAMS = (process.env.LUMVO_EXE || `Lumvo=${join(buildDir, 'lumvo')}`).split(',').map((item, i) => {
+  const at = item.indexOf('=');
+  return at > 0 ? { name: item.slice(0, at), path: item.slice(at + 1) } : { name: `Lumvo ${i + 1}`, path: item };
+});
+const MAIN = PROGRAMS.at(-1);
 const STEPS = ['window-shown', 'view-created', 'page-committed', 'page-script', 'first-command', 'bytes-arrived', 'engine-loaded', 'worker-ready',
   'document-parsed', 'first-page-drawn', 'first-thumbnail-drawn'];
 
@@ -63,11 +72,11 @@ function traceSeen(app, name, after = 0) {
 }
 
 /** One launch of the program with `doc`, then `next` handed to it. */
-async function launchOnce(screen, box, doc, next) {
+async function launchOnce(screen, box, doc, next, program = MAIN.path) {
   const t0 = Date.now();
-  const app = startApp(box, [doc.path], { LUMVO_TRACE_STARTUP: '1' }, PROGRAM);
+  const app = startApp(box, [doc.path], { LUMVO_TRACE_STARTUP: '1' }, program);
   try {
-    const seen = await watchScreen(screen, REGION, t0, traceSeen(app, 'first-page-drawn'));
+    const seen = await watchScreen(screen, REGION, t0, traceSeen(app, 'first-page-drawn'), WATCH);
     const lines = traceLines(app.output().stderr);
     const row = { visible: settledAt(seen.samples), width: paperWidthAt(seen.frame, 700, 450) };
     for (const step of ['process', ...STEPS]) {
@@ -76,8 +85,8 @@ async function launchOnce(screen, box, doc, next) {
     }
     if (!next) return row;
     const h0 = Date.now();
-    const second = startApp(box, [next.path], { LUMVO_TRACE_STARTUP: '1' }, PROGRAM);
-    const handed = await watchScreen(screen, REGION, h0, traceSeen(app, 'first-page-drawn', h0));
+    const second = startApp(box, [next.path], { LUMVO_TRACE_STARTUP: '1' }, program);
+    const handed = await watchScreen(screen, REGION, h0, traceSeen(app, 'first-page-drawn', h0), WATCH);
     await second.exited;
     const after = traceLines(app.output().stderr);
     const received = firstOf(after, 'hand-over', h0);
@@ -105,7 +114,7 @@ async function bareOnce(screen, box, doc, width) {
   const t0 = Date.now();
   const app = startApp(box, [folder, page], {}, join(buildDir, 'bare_webkit'));
   try {
-    const seen = await watchScreen(screen, REGION, t0, traceSeen(app, 'first-page-drawn'));
+    const seen = await watchScreen(screen, REGION, t0, traceSeen(app, 'first-page-drawn'), WATCH);
     const lines = traceLines(app.output().stderr);
     const row = { visible: settledAt(seen.samples) };
     for (const step of ['process', ...STEPS]) {
@@ -119,15 +128,17 @@ async function bareOnce(screen, box, doc, width) {
   }
 }
 
-function printDocument(doc, ours, railOff, bare, width) {
+function printDocument(doc, byProgram, railOff, bare, width) {
   const m = (rows, key) => median(rows.map((r) => r[key]));
+  const columns = [...byProgram.values(), railOff, bare];
+  const ours = byProgram.get(MAIN);
   console.log(`\n${doc.label}: launch → page 1, median of ${ours.length} runs, page ${width} px wide`);
-  console.log('| from spawn to | Lumvo | Lumvo, rail off | bare WebKitGTK window |');
-  console.log('|---|---|---|---|');
-  for (const step of ['process', ...STEPS]) console.log(`| ${step} | ${fmt(m(ours, step))} | ${fmt(m(railOff, step))} | ${fmt(m(bare, step))} |`);
+  console.log(`| from spawn to | ${PROGRAMS.map((p) => p.name).join(' | ')} | ${MAIN.name}, rail off | bare WebKitGTK window |`);
+  console.log(`|---|${columns.map(() => '---|').join('')}`);
+  for (const step of ['process', ...STEPS]) console.log(`| ${step} | ${columns.map((rows) => fmt(m(rows, step))).join(' | ')} |`);
   const visible = m(ours, 'visible');
   const bareVisible = m(bare, 'visible');
-  console.log(`| page 1 on screen (frame buffer) | ${fmt(visible)} | ${fmt(m(railOff, 'visible'))} | ${fmt(bareVisible)} |`);
+  console.log(`| page 1 on screen (frame buffer) | ${columns.map((rows) => fmt(m(rows, 'visible'))).join(' | ')} |`);
   const drawn = m(ours, 'first-page-drawn');
   const bareDrawn = m(bare, 'first-page-drawn');
   console.log(`target ≤ ${fmt(doc.target)}; Lumvo / bare: ${(drawn / bareDrawn).toFixed(2)}× by the marks, ${(visible / bareVisible).toFixed(2)}× on screen (target ≤ 1.30×)`);
@@ -151,6 +162,7 @@ async function main() {
     process.exit(1);
   }
   const build = spawnSync('cmake', ['--build', buildDir, '--target', 'bare_webkit'], { cwd: repoRoot, stdio: 'ignore' });
+  for (const p of PROGRAMS) if (!existsSync(p.path)) throw new Error(`no program at ${p.path}`);
   if (build.status !== 0) throw new Error('could not build bare_webkit');
   const all = documents();
   const docs = all.filter((d) => !only || d.id === only);
@@ -168,19 +180,20 @@ async function main() {
       try {
         const warm = await launchOnce(screen, box, doc, null);
         const width = warm.width || 800;
-        const ours = [];
+        const byProgram = new Map(PROGRAMS.map((p) => [p, []]));
         const railOff = [];
         const bare = [];
+        for (const p of PROGRAMS.slice(0, -1)) await launchOnce(screen, box, doc, null, p.path);
         await launchOnce(screen, railOffBox, doc, null);
         await bareOnce(screen, box, doc, width);
         for (let i = 0; i < runs; i++) {
           // One of each in turn, so all see the same load on a shared machine.
-          ours.push(await launchOnce(screen, box, doc, next !== doc ? next : null));
+          for (const p of PROGRAMS) byProgram.get(p).push(await launchOnce(screen, box, doc, p === MAIN && next !== doc ? next : null, p.path));
           railOff.push(await launchOnce(screen, railOffBox, doc, null));
           bare.push(await bareOnce(screen, box, doc, width));
         }
-        printDocument(doc, ours, railOff, bare, width);
-        if (next !== doc) handOvers.set(next.label, ours.map((r) => r.handOver));
+        printDocument(doc, byProgram, railOff, bare, width);
+        if (next !== doc) handOvers.set(next.label, byProgram.get(MAIN).map((r) => r.handOver));
       } finally {
         box.remove();
         railOffBox.remove();

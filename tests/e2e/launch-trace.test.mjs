@@ -36,16 +36,24 @@ describe('the start-up timeline', { skip }, () => {
     const app = startApp(box, [pdfPath], { LUMVO_TRACE_STARTUP: '1' });
     try {
       await waitFor(() => timesOf(app, 'first-page-drawn').length === 1, 'page 1 drawn', 60000);
-      const order = ['process', 'window-shown', 'page-script', 'bytes-arrived', 'engine-loaded', 'document-parsed', 'first-page-drawn'];
-      const at = order.map((name) => {
+      await waitFor(() => timesOf(app, 'worker-ready').length === 1, 'the worker ready', 60000);
+      const once = (name) => {
         const times = timesOf(app, name);
         assert.equal(times.length, 1, `${name} once: ${app.output().stderr}`);
         return times[0];
-      });
-      assert.ok(at[0] >= spawned - 1000, 'the host clock is the wall clock');
-      for (let i = 1; i < at.length; i++) assert.ok(at[i] >= at[i - 1], `${order[i]} (${at[i]}) before ${order[i - 1]} (${at[i - 1]})`);
-      await waitFor(() => timesOf(app, 'worker-ready').length === 1, 'the worker ready', 60000);
-      assert.ok(timesOf(app, 'worker-ready')[0] <= at[order.indexOf('document-parsed')], 'the worker is ready before the document parses');
+      };
+      assert.ok(once('process') >= spawned - 1000, 'the host clock is the wall clock');
+      // The library may load before the bytes arrive (a *.pdf starts it early), never before the page's script.
+      const chains = [
+        ['process', 'window-shown'],
+        ['process', 'page-script', 'bytes-arrived', 'document-parsed', 'first-page-drawn'],
+        ['page-script', 'engine-loaded', 'worker-ready', 'document-parsed'],
+      ];
+      for (const chain of chains) {
+        for (let i = 1; i < chain.length; i++) {
+          assert.ok(once(chain[i]) >= once(chain[i - 1]), `${chain[i]} (${once(chain[i])}) before ${chain[i - 1]} (${once(chain[i - 1])})`);
+        }
+      }
 
       const handed = Date.now();
       const second = startApp(box, [ofdPath], { LUMVO_TRACE_STARTUP: '1' });

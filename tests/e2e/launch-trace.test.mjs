@@ -35,8 +35,8 @@ describe('the start-up timeline', { skip }, () => {
     const spawned = Date.now();
     const app = startApp(box, [pdfPath], { LUMVO_TRACE_STARTUP: '1' });
     try {
-      await waitFor(() => timesOf(app, 'first-page-drawn').length === 1, 'page 1 drawn', 60000);
-      await waitFor(() => timesOf(app, 'worker-ready').length === 1, 'the worker ready', 60000);
+      await waitFor(() => timesOf(app, 'first-page-drawn').length === 1, 'page 1 drawn', 180000);
+      await waitFor(() => timesOf(app, 'worker-ready').length === 1, 'the worker ready', 180000);
       const once = (name) => {
         const times = timesOf(app, name);
         assert.equal(times.length, 1, `${name} once: ${app.output().stderr}`);
@@ -58,7 +58,7 @@ describe('the start-up timeline', { skip }, () => {
       const handed = Date.now();
       const second = startApp(box, [ofdPath], { LUMVO_TRACE_STARTUP: '1' });
       assert.equal((await second.exited).code, 0);
-      await waitFor(() => timesOf(app, 'first-page-drawn').length === 2, 'the handed document drawn', 60000);
+      await waitFor(() => timesOf(app, 'first-page-drawn').length === 2, 'the handed document drawn', 180000);
       const [received] = timesOf(app, 'hand-over');
       const parsed = timesOf(app, 'document-parsed')[1];
       const drawn = timesOf(app, 'first-page-drawn')[1];

@@ -89,11 +89,11 @@ export function settledAt(samples) {
 
 /**
  * The width of the drawn page through (x, y): from there out to each side up to the first
- * 8 pixels in a row of one dark, plain colour (the stage around the page; ink is never
- * that even for so long).
+ * 8 pixels in a row of one plain colour that is neither paper white nor ink (the stage
+ * around the page, dark or light; ink is never that even for so long).
  */
 export function paperWidthAt(frame, x, y) {
-  const stage = (px) => px[0] + px[1] + px[2] > 20 && px[0] + px[1] + px[2] < 120;
+  const stage = (px) => px.some((c) => c < 245) && px[0] + px[1] + px[2] > 20 && px.some((c) => c > 8);
   const same = (a, b) => a[0] === b[0] && a[1] === b[1] && a[2] === b[2];
   const edge = (dir) => {
     for (let at = x; at > 8 && at < frame.width - 9; at += dir) {

@@ -6,10 +6,12 @@
 #include <unistd.h>
 #include <webkit2/webkit2.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "commands.h"
@@ -35,8 +37,11 @@ bool tracing() {
   return enabled;
 }
 
-void trace(const char* what) {
-  if (tracing()) std::fprintf(stderr, "lumvo-trace %s %llu\n", what, static_cast<unsigned long long>(SystemClock().now_ms()));
+// `at_ms` is when the moment happened, when it is known (the page's own marks); else now.
+void trace(const char* what, std::optional<std::uint64_t> at_ms = std::nullopt) {
+  if (!tracing()) return;
+  const auto ms = at_ms.value_or(SystemClock().now_ms());
+  std::fprintf(stderr, "lumvo-trace %s %llu\n", what, static_cast<unsigned long long>(ms));
 }
 
 std::string current_dir() {
@@ -175,13 +180,17 @@ int run_desktop_app(const std::vector<std::string>& argv, AssetTable assets, Dia
 
   std::unique_ptr<PageView> page;
   DeferredStart page_start(GTK_WIDGET(gtk_window), [&] {
+    trace("view-start");
     if (graphics_warmup.joinable()) graphics_warmup.join();
-    const PageView::Trace page_trace = [](const std::string& what) { trace(what.c_str()); };
+    const PageView::Trace page_trace = [](const std::string& what, std::optional<std::uint64_t> at_ms) {
+      trace(what.c_str(), at_ms);
+    };
     page = std::make_unique<PageView>(assets, commands, window, tracing() ? page_trace : PageView::Trace());
   });
   // A hand-over before the page exists still lands in the pending list, which the page
   // takes when it boots.
   instance.serve([&](std::vector<std::string> args, std::string cwd) {
+    trace("hand-over");
     const EmitEvent emit = [&](const std::string& e, const nlohmann::json& p) {
       if (page) page->emit(e, p);
     };

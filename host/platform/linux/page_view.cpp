@@ -29,7 +29,7 @@ PageView::PageView(AssetTable assets, Commands& commands, GtkMainWindow& window,
   scheme_.register_on(context);
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   if (trace) {
-    bridge_.on_first_command = [trace] { trace("first-command"); };
+    bridge_.on_first_command = [trace] { trace("first-command", std::nullopt); };
     bridge_.enable_tracing(trace);
   }
   bridge_.install(content);
@@ -42,7 +42,17 @@ PageView::PageView(AssetTable assets, Commands& commands, GtkMainWindow& window,
   drop_saves_when_page_goes(view, commands);
   window.attach_view(view);
   view_ = view;
+  if (trace) trace_loading(view, trace);
   webkit_web_view_load_uri(view, entry);
+}
+
+void PageView::trace_loading(WebKitWebView* view, const Trace& trace) {
+  trace("view-created", std::nullopt);
+  trace_ = trace;
+  g_signal_connect(view, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+                     if (event == WEBKIT_LOAD_COMMITTED) static_cast<PageView*>(self)->trace_("page-committed", std::nullopt);
+                   }),
+                   this);
 }
 
 }  // namespace lumvo

@@ -15,7 +15,7 @@ namespace lumvo {
 
 class PageView {
  public:
-  using Trace = std::function<void(const std::string&)>;
+  using Trace = WebBridge::TraceSink;
 
   // Creates the view in `window` and starts loading the page at `entry`. `trace`, when set,
   // receives the page's start-up marks.
@@ -29,9 +29,13 @@ class PageView {
   void emit(const std::string& event, const nlohmann::json& payload) { bridge_.emit(event, payload); }
 
  private:
+  // The view's own start-up moments: made, and the page's first bytes taken (committed).
+  void trace_loading(WebKitWebView* view, const Trace& trace);
+
   PageScheme scheme_;
   WebBridge bridge_;
   WebKitWebView* view_ = nullptr;
+  Trace trace_;
 };
 
 }  // namespace lumvo

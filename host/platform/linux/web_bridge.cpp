@@ -130,7 +130,10 @@ void WebBridge::on_message(JSCValue* value, const std::shared_ptr<PendingReply>&
     return pending->send({{"ok", false}, {"error", "命令格式无效"}});
 
   if (message["kind"] == "trace" && on_trace_) {
-    on_trace_(message["what"].is_string() ? message["what"].get<std::string>() : std::string("?"));
+    const json& at = message.value("at", json());
+    std::optional<std::uint64_t> at_ms;
+    if (at.is_number() && at.get<double>() > 0) at_ms = static_cast<std::uint64_t>(at.get<double>());
+    on_trace_(message["what"].is_string() ? message["what"].get<std::string>() : std::string("?"), at_ms);
     return pending->send({{"ok", true}, {"value", nullptr}});
   }
   if (message["kind"] == "background") {
@@ -146,7 +149,7 @@ void WebBridge::on_message(JSCValue* value, const std::shared_ptr<PendingReply>&
     return pending->send({{"ok", false}, {"error", "命令格式无效"}});
 
   if (on_first_command) std::exchange(on_first_command, nullptr)();
-  if (on_trace_) on_trace_(std::string("command-").append(message["name"].get<std::string>()));
+  if (on_trace_) on_trace_(std::string("command-").append(message["name"].get<std::string>()), std::nullopt);
   PageScheme& scheme = scheme_;
   json args = message.contains("args") ? std::move(message["args"]) : json::object();
   commands_.dispatch(message["name"].get<std::string>(), std::move(args),

@@ -6,7 +6,9 @@
 
 #include <functional>
 #include <memory>
+#include <cstdint>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 
 #include "commands.h"
@@ -19,6 +21,10 @@ struct PendingReply;
 
 class WebBridge {
  public:
+  // A start-up mark: its name, and the wall-clock time (ms since the epoch) at which the page
+  // reached it when the page says so (else the time it arrives is meant).
+  using TraceSink = std::function<void(const std::string& what, std::optional<std::uint64_t> at_ms)>;
+
   WebBridge(PageScheme& scheme, Commands& commands, Window& window);
 
   // Adds the bridge script and the message handler; call before the view is created.
@@ -29,9 +35,9 @@ class WebBridge {
 
   // Called once, when the page sends its first command.
   std::function<void()> on_first_command;
-  // Before install(): the page reports when its scripts start and when read_file's bytes
-  // have arrived, for the start-up benchmark.
-  void enable_tracing(std::function<void(const std::string&)> on_trace) { on_trace_ = std::move(on_trace); }
+  // Before install(): the page reports when its scripts start, when read_file's bytes have
+  // arrived and its own start-up marks, for the launch benchmarks.
+  void enable_tracing(TraceSink on_trace) { on_trace_ = std::move(on_trace); }
 
  private:
   void on_message(JSCValue* value, const std::shared_ptr<PendingReply>& pending);
@@ -42,7 +48,7 @@ class WebBridge {
   Window& window_;
   WebKitWebView* view_ = nullptr;
   GtkWindow* parent_ = nullptr;
-  std::function<void(const std::string&)> on_trace_;
+  TraceSink on_trace_;
   std::string key_;  // written into the bridge script; every message must carry it
 };
 

@@ -14,6 +14,7 @@ import { buildThumbs } from './rail.js';
 import { followPageSizes } from './pageview/page-sizes.js';
 import { isOutlineOpen, buildOutline } from './outline.js';
 import { syncSignaturePanel } from './signature-panel.js';
+import { mark } from '../trace.js';
 
 export { detectKind, baseName };
 
@@ -61,6 +62,7 @@ async function parseDocument(kind, bytes) {
   const { ofd, pdf } = await loadEngines();
   const own = bytes.slice();
   if (kind === 'pdf') return pdf.parsePdf(own);
+  mark('engine-loaded');
   const doc = await ofd.parseOfd(own);
   doc.kind = 'ofd';
   ofd.activateDocument?.(doc);
@@ -96,6 +98,7 @@ export async function openFromBytes(bytes, name, path) {
     return false;
   }
   const parseMs = performance.now() - started;
+  mark('document-parsed', doc);
 
   Object.assign(state, {
     doc,

@@ -8,6 +8,7 @@ import { effectiveSize, pageRotation } from './pageview/geometry.js';
 import { goPage, syncPageUi } from './pageview/navigation.js';
 import { refit } from './pageview/zoom.js';
 import { watchPageSize } from './pageview/page-sizes.js';
+import { mark } from '../trace.js';
 
 const SLOTS_BEYOND = 2;
 
@@ -80,7 +81,10 @@ export function ensureThumb(i) {
       return;
     }
     const sheet = sheetOf(i);
-    if (sheet && node && pageRotation(i) === rotation) sheet.replaceChildren(node);
+    if (sheet && node && pageRotation(i) === rotation) {
+      sheet.replaceChildren(node);
+      mark('first-thumbnail-drawn', doc);
+    }
     sizeLearnt();
   }, () => marks.delete(i));
 }

@@ -1,6 +1,8 @@
 // Loads PDF.js on first use: one shared load for every caller, whose outcome (success
 // or failure) is remembered for the life of the page.
 
+import { mark } from '../trace.js';
+
 export const LIB_SCRIPT = './vendor/pdf.min.js';
 export const WORKER_SCRIPT = './vendor/pdf.worker.min.js';
 export const CMAP_DIR = './vendor/cmaps/';
@@ -33,6 +35,7 @@ function injectScript() {
         return;
       }
       lib.GlobalWorkerOptions.workerSrc = pageFileUrl(WORKER_SCRIPT);
+      mark('engine-loaded');
       resolve(lib);
     };
     script.onerror = () => reject(new Error(MSG_LIB_MISSING));
@@ -57,6 +60,9 @@ export function loadPdfJs() {
  * Document's `destroy` releases its own resources in the worker, not the worker.
  */
 export function sharedPdfWorker(lib) {
-  if (!worker || worker.destroyed) worker = new lib.PDFWorker();
+  if (!worker || worker.destroyed) {
+    worker = new lib.PDFWorker();
+    worker.promise.then(() => mark('worker-ready'), () => {});
+  }
   return worker;
 }

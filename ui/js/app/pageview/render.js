@@ -6,6 +6,7 @@ import { schedulePdf } from '../pdf-queue.js';
 import { pageAt, pageRotation } from './geometry.js';
 import { fitTextLayer } from './layout.js';
 import { watchPageSize } from './page-sizes.js';
+import { mark } from '../../trace.js';
 
 export const FREE_AFTER_PAGES = 24;
 export const KEEP_DISTANCE = 8;
@@ -68,6 +69,7 @@ export function ensurePage(i) {
       // A page turned meanwhile has a newer render of its own on the way.
       if (state.doc !== doc || !node || pageRotation(i) !== rotation) return;
       ph.replaceChildren(node);
+      mark('first-page-drawn', doc);
       if (node.dataset?.note) ph.append(el('div', { class: 'page-note', text: node.dataset.note }));
       state.rendered.add(i);
       sizeLearnt();

@@ -1,0 +1,40 @@
+// The module list of ui/index.html: every module the first script reaches by static
+// imports, so the web view fetches them at once; import() and look-alikes stay out.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { uiDir } from '../support/paths.mjs';
+import { BEGIN, END, ENTRY, moduleGraph, staticImports, withPreloads } from '../../tools/module-preload.mjs';
+
+test('static imports and re-exports are found; dynamic imports, bare names and text are not', () => {
+  const cases = [
+    ["import { a } from './a.js';", ['./a.js']],
+    ["import {\n  a,\n  b,\n} from '../b.js';", ['../b.js']],
+    ["import './side.js';", ['./side.js']],
+    ["import * as z from \"./z.js\";", ['./z.js']],
+    ["export { x } from './x.js';\nexport * from './y.js';", ['./x.js', './y.js']],
+    ["const m = await import('./lazy.js');", []],
+    ["  if (ok) import('./lazy.js');", []],
+    ["import { chromium } from 'playwright-core';", []],
+    ["const s = \"import './not.js'\";", []],
+    ["export function f() {}\nexport const from = './no.js';", []],
+  ];
+  for (const [source, expected] of cases) assert.deepEqual(staticImports(source), expected, source);
+});
+
+test('the graph is every module reached once, breadth first, through cycles', () => {
+  const files = {
+    '/r/main.js': "import './a.js';\nimport './b.js';",
+    '/r/a.js': "import { c } from './lib/c.js';",
+    '/r/b.js': "import './a.js';\nconst late = () => import('./never.js');",
+    '/r/lib/c.js': "import { b } from '../b.js';",
+  };
+  assert.deepEqual(moduleGraph('/r', 'main.js', (p) => files[p]), ['a.js', 'b.js', 'lib/c.js']);
+});
+
+test('ui/index.html lists the modules of the first script as they are now', () => {
+  const html = readFileSync(join(uiDir, 'index.html'), 'utf8');
+  assert.ok(html.includes(BEGIN) && html.includes(END), 'the module list markers');
+  assert.equal(html, withPreloads(html, moduleGraph(uiDir, ENTRY)), 'stale: run "node tools/module-preload.mjs"');
+});

@@ -1,0 +1,21 @@
+// Started beside the viewer's first script: when the program was started with a PDF (by
+// its name), or a later launch hands one over, PDF.js and its worker start loading at once,
+// while the viewer's own modules load and the file is read, instead of after the bytes
+// have arrived. A wrong guess costs an idle worker; the document still opens by content.
+import { loadPdfJs, sharedPdfWorker } from './loader.js';
+
+const looksLikePdf = (path) => typeof path === 'string' && /\.pdf$/i.test(path);
+
+/** Loads the library and starts the shared worker; never fails. */
+export function warmUpPdf() {
+  return loadPdfJs().then(sharedPdfWorker).catch(() => {});
+}
+
+const host = globalThis.HostBridge;
+if (host && typeof host.invoke === 'function') {
+  host.invoke('startup_file').then((path) => looksLikePdf(path) && warmUpPdf(), () => {});
+  host.listen?.('open-file', (payload) => {
+    const path = typeof payload === 'string' ? payload : payload?.payload;
+    if (looksLikePdf(path)) warmUpPdf();
+  });
+}

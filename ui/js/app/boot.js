@@ -8,6 +8,7 @@ import { bind } from './input.js';
 import { initTooltips } from './tooltips.js';
 import { applyTheme, watchSystemTheme } from './theme.js';
 import { installDebug } from './debug.js';
+import { registerViewerActions } from './viewer-actions.js';
 import { initSignaturePanel } from './signature-panel.js';
 import { initTrustedRootsSettings } from './trusted-roots.js';
 import { VERSION } from '../app-identity.js';
@@ -51,6 +52,7 @@ function showVersion() {
 
 export async function boot() {
   showVersion();
+  registerViewerActions();
   installDebug();
   bind();
   initSignaturePanel();

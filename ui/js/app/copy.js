@@ -1,7 +1,8 @@
 // Copying text: the selection inside the page area, or the whole text of the current PDF page.
 import { state } from './state.js';
 import { $ } from './dom.js';
-import { toast, setBusy } from './feedback.js';
+import { toast } from './feedback.js';
+import { beginBusy } from './busy.js';
 import { loadEngines } from './engines.js';
 
 /** Characters that are not white space (the ideographic space counts as white space). */
@@ -19,6 +20,20 @@ export function selectedPageText() {
   if (!/\S/u.test(text)) return '';
   const pages = $('pages');
   return pages && sel.anchorNode && pages.contains(sel.anchorNode) ? text : '';
+}
+
+/** The current page's text layer, when the page has one. */
+export function currentTextLayer() {
+  return state.pageEls?.[state.current]?.querySelector('.textLayer') || null;
+}
+
+/** Selects the whole content of one node (the text layer of one page, and only that). */
+export function selectNodeText(node) {
+  const range = document.createRange();
+  range.selectNodeContents(node);
+  const sel = window.getSelection();
+  sel.removeAllRanges();
+  sel.addRange(range);
 }
 
 export async function copySelection() {
@@ -44,7 +59,7 @@ export async function copyCurrentText() {
     return;
   }
   const page = state.current;
-  setBusy(true, '正在提取文字…');
+  const busy = beginBusy('正在提取文字…');
   try {
     const { pdf } = await loadEngines();
     const text = await pdf.getPdfText(state.doc, page);
@@ -54,6 +69,6 @@ export async function copyCurrentText() {
   } catch (err) {
     toast(`复制失败：${errorText(err)}`, 'err', 5000);
   } finally {
-    setBusy(false);
+    busy.end();
   }
 }

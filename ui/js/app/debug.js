@@ -4,6 +4,8 @@ import { openByPath } from './opening.js';
 import { switchTab, closeTab, moveTab, renderTabs } from './tabs.js';
 import { openSettings, closeSettings, toggleAssoc, refreshAssocUi } from './settings.js';
 import { effectiveTheme, setTheme, applyTheme } from './theme.js';
+import { actionIds, actionLabel, isEnabled, runAction } from './actions.js';
+import { busyCount } from './busy.js';
 import { pageRotation, rotatePage, rotateAllPages, resetRotation, effectiveSize } from './pageview.js';
 
 let tabDrag = null;
@@ -47,5 +49,12 @@ export function installDebug() {
       },
       dragging: () => !!(tabDrag && tabDrag.moved),
     },
+    actions: {
+      ids: () => actionIds(),
+      label: (id) => actionLabel(id),
+      enabled: (id) => isEnabled(id),
+      run: (id, ...args) => runAction(id, ...args),
+    },
+    busy: () => busyCount(),
   };
 }

@@ -2,7 +2,8 @@
 import { state } from './state.js';
 import { $, lastComponent } from './dom.js';
 import { readLocalFile } from './bridge.js';
-import { toast, setBusy } from './feedback.js';
+import { toast } from './feedback.js';
+import { beginBusy } from './busy.js';
 import { statusInfo, updateStatusLive } from './status.js';
 import { pushRecent } from './recent.js';
 import { openInNewTab } from './tabs.js';
@@ -19,20 +20,32 @@ export { detectKind, baseName };
 // Opens run one at a time in arrival order: the state mirrors one tab only.
 let openChain = Promise.resolve();
 function enqueueOpen(job) {
-  const run = openChain.then(job);
+  const run = openChain.then(job).finally(() => endOpenBusy());
   openChain = run.catch(() => {});
   return run;
 }
 
+// The busy entry of the open in progress (opens run one at a time).
+let openBusy = null;
+function busyText(text) {
+  if (openBusy) openBusy.update(text);
+  else openBusy = beginBusy(text);
+}
+/** Ends the busy entry of the open in progress. */
+export function endOpenBusy() {
+  openBusy?.end();
+  openBusy = null;
+}
+
 function openFailed(err) {
-  setBusy(false);
+  endOpenBusy();
   toast(`打开失败：${err?.message ?? err}`, 'err', 6000);
 }
 
 export function openByPath(path) {
   return enqueueOpen(async () => {
     try {
-      setBusy(true, '正在读取文件…');
+      busyText('正在读取文件…');
       const bytes = await readLocalFile(path);
       await openInNewTab(bytes, lastComponent(path), path);
       pushRecent(path);
@@ -46,7 +59,7 @@ export function openByPath(path) {
 export function openFromFileObj(file, path = '') {
   return enqueueOpen(async () => {
     try {
-      setBusy(true, '正在读取文件…');
+      busyText('正在读取文件…');
       const bytes = new Uint8Array(await file.arrayBuffer());
       await openInNewTab(bytes, file.name, path);
       if (path) pushRecent(path);
@@ -81,12 +94,12 @@ function showDocumentChrome(doc) {
 export async function openFromBytes(bytes, name, path) {
   const kind = detectKind(bytes, name);
   if (!kind) {
-    setBusy(false);
+    endOpenBusy();
     toast('不支持的文件类型，请选择 OFD 或 PDF', 'err', 5000);
     return false;
   }
   const started = performance.now();
-  setBusy(true, kind === 'pdf' ? '正在解析 PDF…' : '正在解析 OFD…');
+  busyText(kind === 'pdf' ? '正在解析 PDF…' : '正在解析 OFD…');
   let doc;
   try {
     doc = await parseDocument(kind, bytes);
@@ -128,6 +141,6 @@ export async function openFromBytes(bytes, name, path) {
 
   statusInfo(docStatusPieces(doc, kind, parseMs));
   updateStatusLive();
-  setBusy(false);
+  endOpenBusy();
   return true;
 }

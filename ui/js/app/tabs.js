@@ -3,13 +3,14 @@
 // the other tabs keep their state and their detached page, thumbnail and outline nodes.
 import { state, TAB_FIELDS, freshTabState } from './state.js';
 import { $ } from './dom.js';
-import { toast, setBusy, isBusy } from './feedback.js';
+import { toast } from './feedback.js';
+import { isBusy } from './busy.js';
 import { statusInfoHtml, updateStatusLive, syncToolbarEnabled } from './status.js';
 import { applySpreadUi, ensureVisible, fitWidth, refit } from './pageview.js';
 import { ensureThumbsVisible } from './rail.js';
 import { buildOutline, syncOutlineUi, isOutlineOpen, outlineBuiltFor } from './outline.js';
 import { syncSignaturePanel } from './signature-panel.js';
-import { openFromBytes } from './opening.js';
+import { openFromBytes, endOpenBusy } from './opening.js';
 import { engines } from './engines.js';
 import { bindTabDrag, tabDrag } from './tab-drag.js';
 import { revealActiveTab } from './tab-strip.js';
@@ -222,7 +223,7 @@ export async function openInNewTab(bytes, name, path) {
   if (path) {
     const open = state.tabs.find((t) => t.loaded && t.filePath === path);
     if (open) {
-      setBusy(false);
+      endOpenBusy();
       if (open.id !== state.activeTabId) switchTab(open.id);
       return;
     }

@@ -1,5 +1,5 @@
 // The page context menu: copy, zoom, fit and rotate commands at the pointer, kept inside the window.
-import { state } from './state.js';
+import { activeViewer } from './viewers.js';
 import { $, el } from './dom.js';
 import { actionLabel, isEnabled, runAction } from './actions.js';
 
@@ -18,7 +18,7 @@ export function hideContextMenu() {
 }
 
 function menuItems() {
-  const rotated = (state.rotation || []).some((deg) => deg % 360 !== 0);
+  const rotated = !!activeViewer()?.hasRotation();
   return ITEMS.filter((id) => {
     if (id === 'resetRotation') return rotated;
     return !WHEN_ENABLED.has(id) || isEnabled(id);
@@ -53,7 +53,7 @@ const isTextField = (node) => !!node?.closest?.('input, textarea');
 /** The stage's context-menu event, and the ways the menu closes (press outside, blur). */
 export function bindContextMenu() {
   $('stage')?.addEventListener('contextmenu', (e) => {
-    if (!state.doc || isTextField(e.target)) return;
+    if (!activeViewer()?.engine || isTextField(e.target)) return;
     e.preventDefault();
     showContextMenu(e.clientX, e.clientY);
   });

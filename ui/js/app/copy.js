@@ -1,9 +1,8 @@
 // Copying text: the selection inside the page area, or the whole text of the current PDF page.
-import { state } from './state.js';
+import { activeViewer } from './viewers.js';
 import { $ } from './dom.js';
 import { toast } from './feedback.js';
 import { beginBusy } from './busy.js';
-import { loadEngines } from './engines.js';
 
 /** Characters that are not white space (the ideographic space counts as white space). */
 export function nonSpaceCount(text) {
@@ -24,7 +23,8 @@ export function selectedPageText() {
 
 /** The current page's text layer, when the page has one. */
 export function currentTextLayer() {
-  return state.pageEls?.[state.current]?.querySelector('.textLayer') || null;
+  const v = activeViewer();
+  return v?.engine ? v.pageViews.get(v.current)?.element.querySelector('.textLayer') || null : null;
 }
 
 /** Selects the whole content of one node (the text layer of one page, and only that). */
@@ -53,16 +53,18 @@ export async function copySelection() {
 }
 
 export async function copyCurrentText() {
-  if (!state.doc) return;
-  if (state.kind === 'ofd') {
+  const v = activeViewer();
+  const engine = v?.engine;
+  if (!engine) return;
+  if (!engine.capabilities?.pageText) {
     toast('OFD 暂不支持文字提取', 'err');
     return;
   }
-  const page = state.current;
+  const page = v.current;
   const busy = beginBusy('正在提取文字…');
   try {
-    const { pdf } = await loadEngines();
-    const text = await pdf.getPdfText(state.doc, page);
+    const { runs } = await engine.pageText(page);
+    const text = runs.map((r) => r.str).join('');
     if (!/\S/u.test(text || '')) throw new Error('本页没有可提取的文字（可能是扫描件）');
     await navigator.clipboard.writeText(text);
     toast(`已复制第 ${page + 1} 页文字（${text.length} 字）`, 'ok');

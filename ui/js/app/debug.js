@@ -1,5 +1,6 @@
 // The debug object `__lumvo` on the page's global scope, for diagnosis and tests.
 import { state } from './state.js';
+import { activeViewer } from './viewers.js';
 import { openByPath } from './opening.js';
 import { switchTab, closeTab, moveTab, renderTabs } from './tabs.js';
 import { openSettings, closeSettings, toggleAssoc, refreshAssocUi } from './settings.js';
@@ -11,10 +12,10 @@ import { pageRotation, rotatePage, rotateAllPages, resetRotation, effectiveSize 
 let tabDrag = null;
 
 function liveTabs() {
-  return state.tabs.map((t) => (t.id === state.activeTabId
-    ? { id: t.id, name: state.fileName, loaded: !!state.doc }
-    : { id: t.id, name: t.fileName, loaded: !!t.loaded }));
+  return state.tabs.map((t) => ({ id: t.id, name: t.loaded ? t.viewer.name : '', loaded: !!t.loaded }));
 }
+
+const cur = () => activeViewer()?.current ?? 0;
 
 export function installDebug() {
   import('./tab-drag.js').then((m) => { tabDrag = m.tabDrag; }).catch(() => {});
@@ -25,12 +26,12 @@ export function installDebug() {
     switch: (id) => switchTab(id),
     close: (id) => closeTab(id),
     rotate: {
-      get: (i = state.current) => pageRotation(i),
-      all: () => (state.doc ? state.doc.pages.map((_, i) => pageRotation(i)) : []),
-      page: (i = state.current) => rotatePage(i),
+      get: (i = cur()) => pageRotation(i),
+      all: () => Array.from({ length: activeViewer()?.pageCount ?? 0 }, (_, i) => pageRotation(i)),
+      page: (i = cur()) => rotatePage(i),
       all90: () => rotateAllPages(),
       reset: () => resetRotation(),
-      size: (i = state.current) => effectiveSize(i),
+      size: (i = cur()) => effectiveSize(i),
     },
     settings: { open: openSettings, close: closeSettings, toggleAssoc, refresh: refreshAssocUi },
     theme: {
@@ -56,5 +57,6 @@ export function installDebug() {
       run: (id, ...args) => runAction(id, ...args),
     },
     busy: () => busyCount(),
+    viewer: () => activeViewer(),
   };
 }

@@ -4,6 +4,8 @@
 // - 'pagechanging'   {viewer, index}            the current page of a viewer changed
 // - 'scalechanging'  {viewer, scale, mode}      zoom factor or fit mode changed
 // - 'rotationchanging' {viewer, indices}        view rotation of those pages changed
+// - 'spreadmodechanged' {viewer, spread}         single or two-page view
+// - 'updateviewarea' {viewer}                   the viewer scrolled (once per frame)
 // - 'documentloaded' {viewer}                   a viewer shows its document
 // - 'viewerchanged'  {viewer}                   another viewer (or none) became active
 // - 'pagerendered'   {viewer, index, element, scale, rotation}

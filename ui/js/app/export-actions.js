@@ -1,6 +1,6 @@
 // The export menu's three actions (current page as PNG, all pages as a ZIP of PNGs, the
 // document as PDF) and saving their bytes: the host's save dialog, or a browser download.
-import { state } from './state.js';
+import { activeViewer } from './viewers.js';
 import { $ } from './dom.js';
 import { hasHost, invoke } from './bridge.js';
 import { setBusy, toast } from './feedback.js';
@@ -65,13 +65,15 @@ const messageOf = (err) => (err && err.message) || String(err);
  * export); `save` names the file and its filter; the busy pill is hidden whatever the outcome.
  */
 async function runExport(produce, save, okText, errMs) {
-  if (!state.doc) return;
+  const viewer = activeViewer();
+  const engine = viewer?.engine;
+  if (!engine) return;
   const job = {
-    doc: state.doc,
-    kind: state.kind,
-    base: baseName(state.fileName),
-    rawBytes: state.rawBytes,
-    rotations: state.doc.pages.map((_, i) => pageRotation(i)),
+    doc: engine.doc,
+    kind: engine.doc.kind,
+    base: baseName(viewer.name),
+    rawBytes: engine.capabilities?.exactSource ? engine.sourceBytes() : null,
+    rotations: Array.from({ length: engine.pageCount }, (_, i) => pageRotation(i)),
   };
   try {
     const bytes = await produce(job);
@@ -87,7 +89,7 @@ async function runExport(produce, save, okText, errMs) {
 
 /** The current page as a PNG image (PDF pages wait in the on-screen drawing queue). */
 export function exportCurrentPage() {
-  const index = state.current;
+  const index = activeViewer()?.current ?? 0;
   return runExport(
     async ({ doc, kind, rotations }) => {
       setBusy(true, '正在生成图片…');

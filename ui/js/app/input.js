@@ -1,11 +1,11 @@
 // Input bindings: toolbar controls, the rotate and export menus, Ctrl+wheel zoom, window
 // resize, scrolling; the keyboard map, dropping files, the context menu and the settings
 // panel bind their own events from here.
-import { state } from './state.js';
+import { activeViewer } from './viewers.js';
 import { $ } from './dom.js';
 import { openFromFileObj } from './opening.js';
-import { goPage, setZoom, layout, refit, onScroll, syncPageUi } from './pageview.js';
-import { ensureThumbsVisible } from './rail.js';
+import { goPage, setZoom, zoom } from './pageview.js';
+import { syncPageUi } from './chrome.js';
 import { runAction } from './actions.js';
 import { bindKeys } from './keymap.js';
 import { bindDropOpen } from './drop-open.js';
@@ -76,21 +76,26 @@ function bindMenus() {
 
 function bindViewEvents() {
   $('stage')?.addEventListener('wheel', (e) => {
-    if (!e.ctrlKey && !e.metaKey) return;
+    if (!e.ctrlKey && !e.metaKey) {
+      if (activeViewer()?.wheelScroll(e)) e.preventDefault();
+      return;
+    }
     e.preventDefault(); // neither scroll nor zoom the web view itself
-    setZoom(e.deltaY > 0 ? state.zoom / WHEEL_STEP : state.zoom * WHEEL_STEP);
+    setZoom(e.deltaY > 0 ? zoom() / WHEEL_STEP : zoom() * WHEEL_STEP);
   }, { passive: false });
   window.addEventListener('resize', () => {
     hideContextMenu();
-    if (!state.doc) return;
-    layout();
-    refit();
+    const v = activeViewer();
+    if (!v?.engine) return;
+    v.layout();
+    v.refit();
+    v.refresh();
   });
   $('stage')?.addEventListener('scroll', () => {
-    onScroll();
+    activeViewer()?.onScroll();
     hideContextMenu();
   }, { passive: true });
-  $('rail')?.addEventListener('scroll', () => ensureThumbsVisible(), { passive: true });
+  $('rail')?.addEventListener('scroll', () => activeViewer()?.onRailScroll(), { passive: true });
 }
 
 export function bind() {

@@ -4,23 +4,27 @@ import { $, lastComponent } from './dom.js';
 import { readLocalFile } from './bridge.js';
 import { toast } from './feedback.js';
 import { beginBusy } from './busy.js';
-import { statusInfo, updateStatusLive } from './status.js';
+import { statusMarkup } from './status.js';
+import { bus } from './event-bus.js';
+import { openEngine } from './document-engine.js';
+import { updateRailUi } from './rail.js';
 import { pushRecent } from './recent.js';
 import { openInNewTab } from './tabs.js';
-import { loadEngines } from './engines.js';
+import { opensBegin, opensEnd } from './viewers.js';
 import { docStatusPieces } from './doc-status.js';
 import { detectKind, baseName } from './doc-kind.js';
-import { buildPagePlaceholders, applySpreadUi, fitWidth, goPage } from './pageview.js';
-import { buildThumbs } from './rail.js';
 import { isOutlineOpen, buildOutline } from './outline.js';
-import { syncSignaturePanel } from './signature-panel.js';
 
 export { detectKind, baseName };
 
 // Opens run one at a time in arrival order: the state mirrors one tab only.
 let openChain = Promise.resolve();
 function enqueueOpen(job) {
-  const run = openChain.then(job).finally(() => endOpenBusy());
+  opensBegin();
+  const run = openChain.then(job).finally(() => {
+    endOpenBusy();
+    opensEnd();
+  });
   openChain = run.catch(() => {});
   return run;
 }
@@ -69,29 +73,11 @@ export function openFromFileObj(file, path = '') {
   });
 }
 
-async function parseDocument(kind, bytes) {
-  const { ofd, pdf } = await loadEngines();
-  const own = bytes.slice();
-  if (kind === 'pdf') return pdf.parsePdf(own);
-  const doc = await ofd.parseOfd(own);
-  doc.kind = 'ofd';
-  ofd.activateDocument?.(doc);
-  return doc;
-}
-
-function showDocumentChrome(doc) {
-  const n = doc.pages.length;
-  $('docName').textContent = state.fileName;
-  $('docName').dataset.tip = state.filePath || state.fileName;
-  $('empty').hidden = true;
-  $('viewer').classList.add('on');
-  $('pageTotal').textContent = `/ ${n}`;
-  $('pageInput').max = String(n);
-  $('pageInput').value = '1';
-}
-
-/** Opens bytes into the active (new, empty) tab; resolves with whether a document is shown. */
-export async function openFromBytes(bytes, name, path) {
+/**
+ * Opens bytes into the viewer of a new tab; `show()` makes that viewer the active one.
+ * Resolves with whether a document is shown.
+ */
+export async function openFromBytes(viewer, bytes, name, path, show) {
   const kind = detectKind(bytes, name);
   if (!kind) {
     endOpenBusy();
@@ -100,47 +86,31 @@ export async function openFromBytes(bytes, name, path) {
   }
   const started = performance.now();
   busyText(kind === 'pdf' ? '正在解析 PDF…' : '正在解析 OFD…');
-  let doc;
+  let engine;
   try {
-    doc = await parseDocument(kind, bytes);
+    engine = await openEngine(bytes, kind);
   } catch (err) {
     openFailed(err);
     return false;
   }
   const parseMs = performance.now() - started;
+  viewer.load(engine, { name: name || `未命名.${kind}`, path: path || '' });
+  viewer.statusHtml = statusMarkup(docStatusPieces(engine.doc, engine.doc.kind, parseMs));
 
-  Object.assign(state, {
-    doc,
-    kind,
-    fileName: name || (kind === 'pdf' ? '未命名.pdf' : '未命名.ofd'),
-    filePath: path || '',
-    rawBytes: kind === 'pdf' ? bytes : null,
-    rendered: new Set(),
-    rendering: new Set(),
-    thumbRendered: new Set(),
-    current: 0,
-  });
-  showDocumentChrome(doc);
-
-  buildPagePlaceholders();
-  buildThumbs();
-  applySpreadUi();
-  fitWidth();
+  viewer.hold();
+  show();
+  updateRailUi();
+  viewer.fitWidth();
   $('stage').scrollTop = 0;
+  viewer.resume();
 
-  state.outlineFlat = [];
-  state._outlineActive = null;
-  if (isOutlineOpen()) buildOutline();
-  syncSignaturePanel();
-
+  if (isOutlineOpen()) buildOutline(viewer);
   const jump = state._jumpTo;
   if (typeof jump === 'number') {
     state._jumpTo = null;
-    if (jump > 0 && jump < doc.pages.length) setTimeout(() => { if (state.doc === doc) goPage(jump); }, 30);
+    if (jump > 0 && jump < viewer.pageCount) viewer.goPage(jump);
   }
-
-  statusInfo(docStatusPieces(doc, kind, parseMs));
-  updateStatusLive();
+  bus.dispatch('documentloaded', { viewer });
   endOpenBusy();
   return true;
 }

@@ -1,12 +1,13 @@
 // The viewer's own rows of the action table, in the keyboard map's order of precedence.
 import { state } from './state.js';
+import { activeViewer } from './viewers.js';
 import { $ } from './dom.js';
 import { addActions } from './actions.js';
 import { pickFile } from './bridge.js';
 import { toast } from './feedback.js';
 import { openByPath } from './opening.js';
 import {
-  goPage, pageStep, setZoom, fitWidth, fitPage, toggleSpread, rotatePage, rotateAllPages, resetRotation,
+  goPage, pageStep, setZoom, fitWidth, fitPage, toggleSpread, rotatePage, rotateAllPages, resetRotation, current, zoom,
 } from './pageview.js';
 import { closeTab, cycleTab } from './tabs.js';
 import { isSettingsOpen, openSettings, closeSettings } from './settings.js';
@@ -18,8 +19,8 @@ import { exportCurrentPage, exportAllPng, exportSavePdf } from './export-actions
 
 export const ZOOM_STEP = 1.2;
 
-const hasDoc = () => !!state.doc;
-const lastPage = () => (state.doc ? state.doc.pages.length - 1 : 0);
+const hasDoc = () => !!activeViewer()?.engine;
+const lastPage = () => Math.max(0, (activeViewer()?.pageCount ?? 1) - 1);
 
 /**
  * Tab as the platforms report it: WebKitGTK gives Shift+Tab the key name of the X keysym
@@ -55,12 +56,12 @@ export function registerViewerActions() {
     nextTab: { label: '下一个标签页', run: () => cycleTab(1), keys: [ctrlTab(false)], prevent: true },
     prevTab: { label: '上一个标签页', run: () => cycleTab(-1), keys: [ctrlTab(true)], prevent: true },
     newTab: { label: '新建标签页', run: pickAndOpen, keys: ['Ctrl+T'] },
-    nextPage: { label: '下一页', run: () => goPage(state.current + pageStep()), keys: ['PageDown', 'ArrowRight'] },
-    prevPage: { label: '上一页', run: () => goPage(state.current - pageStep()), keys: ['PageUp', 'ArrowLeft'] },
+    nextPage: { label: '下一页', run: () => goPage(current() + pageStep()), keys: ['PageDown', 'ArrowRight'] },
+    prevPage: { label: '上一页', run: () => goPage(current() - pageStep()), keys: ['PageUp', 'ArrowLeft'] },
     firstPage: { label: '第一页', run: () => goPage(0), keys: ['Home'] },
     lastPage: { label: '最后一页', run: () => goPage(lastPage()), keys: ['End'] },
-    zoomIn: { label: '放大', run: () => setZoom(state.zoom * ZOOM_STEP), keys: ['+', '='] },
-    zoomOut: { label: '缩小', run: () => setZoom(state.zoom / ZOOM_STEP), keys: ['-'] },
+    zoomIn: { label: '放大', run: () => setZoom(zoom() * ZOOM_STEP), keys: ['+', '='] },
+    zoomOut: { label: '缩小', run: () => setZoom(zoom() / ZOOM_STEP), keys: ['-'] },
     fitWidth: { label: '适应宽度', run: fitWidth, keys: ['Ctrl+0'] },
     fitPage: { label: '适应整页', run: fitPage },
     zoomReset: { label: '恢复 100%', run: () => setZoom(1, 'custom') },
@@ -68,7 +69,7 @@ export function registerViewerActions() {
     toggleOutline: { label: '目录 / 页面导航', run: toggleOutline },
     toggleRail: { label: '显示/隐藏缩略图', run: toggleRail },
     toggleSignatures: { label: '签名与签章', run: toggleSignaturePanel },
-    rotatePage: { label: '旋转本页 90°', run: (i = state.current) => rotatePage(i) },
+    rotatePage: { label: '旋转本页 90°', run: (i) => rotatePage(i) },
     rotateAll: { label: '旋转全部页 90°', run: rotateAllPages },
     resetRotation: { label: '复位旋转', run: resetRotation },
     rotateMenu: { label: '旋转页面', run: () => (hasDoc() ? $('rotateMenu')?.classList.toggle('on') : toast('先打开文件再旋转', 'err')) },

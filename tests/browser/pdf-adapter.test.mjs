@@ -42,9 +42,10 @@ function inPage(body, arg) {
 }
 
 describe('opening', { skip: corpusSkip('pdf') }, () => {
-  test('tracemonkey.pdf: 14 Letter pages, metadata, every page handle cached', async () => {
+  test('tracemonkey.pdf: 14 Letter pages, metadata, every page handle cached once the sizes are read', async () => {
     const r = await inPage(async (pdf, load) => {
       const doc = await load('/corpus/pdf/tracemonkey.pdf');
+      await doc.sizesSettled;
       return {
         kind: doc.kind, numPages: doc.numPages, pageW: doc.pageW, pageH: doc.pageH, proxies: doc.proxies.size,
         pages: doc.pages, metaKeys: Object.keys(doc.meta).length, fonts: doc.fonts.size, warnings: doc.fontWarnings.size,
@@ -60,6 +61,7 @@ describe('opening', { skip: corpusSkip('pdf') }, () => {
     const r = await inPage(async (pdf, load) => {
       const turned = await load('/fixtures/a4-turned.pdf');
       const none = await load('/fixtures/no-pages.pdf');
+      await turned.sizesSettled;
       return { turned: turned.pages, tw: [turned.pageW, turned.pageH], none: [none.numPages, none.pages.length, none.pageW, none.pageH] };
     });
     assert.deepEqual(r.turned, [{ w: 297.04, h: 209.9, ptW: 842, ptH: 595 }, { w: 215.9, h: 279.4, ptW: 612, ptH: 792 }]);

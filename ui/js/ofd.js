@@ -2,11 +2,11 @@
 
 export { parseOfd } from './ofd/parser.js';
 export { renderPage, MM2PX } from './ofd/render.js';
-export { pageSizeMM } from './ofd/areas.js';
+export { pageSizeMM, readPageArea, PAGES_READ_AT_OPEN } from './ofd/areas.js';
 export { parseDelta } from './ofd/text.js';
 export { abbrToPathD } from './ofd/path.js';
 export { parseXml, first, collect, deepText, attr, num, nums, parseBox, dirOf, resolvePath } from './ofd/xml.js';
 export { loadFonts, rebuildSfnt, patchCmap, buildFontCSS } from './ofd/fonts.js';
-export { activateDocument, releaseDocument } from './ofd/lifecycle.js';
+export { activateDocument, releaseDocument, setAsideDocument } from './ofd/lifecycle.js';
 export { describeSignatures } from './ofd/seal-info.js';
 export { ofdPageText } from './ofd/page-text.js';

@@ -222,6 +222,7 @@ describe('export actions through the host', () => {
       const reopened = await page.evaluate(async (b64) => {
         const { parsePdf } = await import('/ui/js/pdf.js');
         const doc = await parsePdf(Uint8Array.from(atob(b64), (c) => c.charCodeAt(0)));
+        await doc.sizesSettled;
         const sizes = doc.pages.map((p) => [Math.round(p.ptW), Math.round(p.ptH)]);
         await doc.destroy();
         return sizes;

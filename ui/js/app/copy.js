@@ -3,6 +3,7 @@ import { activeViewer } from './viewers.js';
 import { $ } from './dom.js';
 import { toast } from './feedback.js';
 import { beginBusy } from './busy.js';
+import { canCopyText, pageTextForCopy } from './format-bridge.js';
 
 /** Characters that are not white space (the ideographic space counts as white space). */
 export function nonSpaceCount(text) {
@@ -56,15 +57,14 @@ export async function copyCurrentText() {
   const v = activeViewer();
   const engine = v?.engine;
   if (!engine) return;
-  if (!engine.capabilities?.pageText) {
-    toast('OFD 暂不支持文字提取', 'err');
+  if (!canCopyText(engine)) {
+    toast(`${engine.format} 暂不支持文字提取`, 'err');
     return;
   }
   const page = v.current;
   const busy = beginBusy('正在提取文字…');
   try {
-    const { runs } = await engine.pageText(page);
-    const text = runs.map((r) => r.str).join('');
+    const text = await pageTextForCopy(engine, page);
     if (!/\S/u.test(text || '')) throw new Error('本页没有可提取的文字（可能是扫描件）');
     await navigator.clipboard.writeText(text);
     toast(`已复制第 ${page + 1} 页文字（${text.length} 字）`, 'ok');

@@ -6,7 +6,8 @@ import { toast } from './feedback.js';
 import { beginBusy } from './busy.js';
 import { statusMarkup } from './status.js';
 import { bus } from './event-bus.js';
-import { openEngine } from './document-engine.js';
+import { openDocument } from '../engine/open-document.js';
+import { withTextLayer } from './format-bridge.js';
 import { updateRailUi } from './rail.js';
 import { pushRecent } from './recent.js';
 import { openInNewTab } from './tabs.js';
@@ -88,7 +89,7 @@ export async function openFromBytes(viewer, bytes, name, path, show) {
   busyText(kind === 'pdf' ? '正在解析 PDF…' : '正在解析 OFD…');
   let engine;
   try {
-    engine = await openEngine(bytes, kind);
+    engine = withTextLayer(await openDocument(bytes, name));
   } catch (err) {
     openFailed(err);
     return false;

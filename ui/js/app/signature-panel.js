@@ -3,7 +3,6 @@
 import { activeViewer } from './viewers.js';
 import { $, el } from './dom.js';
 import { hasHost, invoke } from './bridge.js';
-import { engines } from './engines.js';
 import { goPage, refit } from './pageview.js';
 import { localCard, note, NO_HOST_NOTE, reportCard } from './signature-view.js';
 
@@ -43,7 +42,8 @@ async function hostCards(doc, path) {
 }
 
 async function localCards(engine, why) {
-  const list = await engines().ofd.describeSignatures(engine.doc);
+  const ofd = await import('../ofd.js');
+  const list = await ofd.describeSignatures(engine.doc);
   if (!list.length) return [note('本文档没有签名。')];
   return [note(why, 'warn'), ...list.map((s) => localCard(s, goPage))];
 }

@@ -1,7 +1,7 @@
 // Page rasters for export: an OFD page through its SVG drawing (with the document's
 // embedded fonts and images carried inline), a PDF page through PDF.js.
 import { MM2PX, buildFontCSS, pageSizeMM, renderPage } from '../ofd.js';
-import { renderPdfPageToCanvas } from '../pdf.js';
+import { pageSizeKnown, renderPdfPageToCanvas } from '../pdf.js';
 
 const SVG_NS = 'http://www.w3.org/2000/svg';
 const XLINK_NS = 'http://www.w3.org/1999/xlink';
@@ -96,7 +96,7 @@ export async function ofdPageCanvas(doc, index, scale, rotation = 0) {
 
 /** Raster of PDF page `index` at `dpi` pixels per inch, turned by `rotation`. */
 export async function pdfPageCanvas(doc, index, dpi, rotation = 0) {
-  const page = doc.pages[index] || {};
+  const page = (await pageSizeKnown(doc, index)) || {};
   const widthPt = isTurned(rotation) ? page.ptH || 842 : page.ptW || 595;
   const canvas = await renderPdfPageToCanvas(doc, index, Math.round((widthPt * dpi) / 72), rotation);
   return assertRaster(canvas, index + 1);

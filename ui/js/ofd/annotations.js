@@ -5,6 +5,7 @@ import { rectClip } from './clips.js';
 import { drawChildren } from './content.js';
 import { attr, collect, deepText, dirOf, first, parseBox, parseXml, resolvePath } from './xml.js';
 import { plain, svgEl } from './svg.js';
+import { isAbort } from '../engine/interface.js';
 
 async function readXml(doc, path) {
   const text = path ? await doc.zip.text(path) : undefined;
@@ -65,6 +66,7 @@ export async function drawAnnotations(page, rc, container) {
         if (visible(annot)) await drawAnnot(annot, rc, container);
       }
     } catch (err) {
+      if (isAbort(err)) throw err;
       console.error('对象渲染失败', 'Annot', String(err?.message ?? err));
     }
   }

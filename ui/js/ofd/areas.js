@@ -5,7 +5,8 @@
 import { LIMITS } from '../limits.js';
 import { first, parseBox } from './xml.js';
 
-const PAGES_READ_AT_OPEN = 8;
+/** How many pages' own areas opening reads. */
+export const PAGES_READ_AT_OPEN = 8;
 
 const validSide = (v) => v > 0 && v <= LIMITS.pageSideMM;
 
@@ -56,6 +57,11 @@ async function readOne(doc, entry) {
   const unprefixed = m[0].replace(/<(\/?)[\w.-]+:/g, '<$1');
   const xml = new DOMParser().parseFromString(`<Page>${unprefixed}</Page>`, 'application/xml');
   if (!xml.getElementsByTagName('parsererror').length) recordPageArea(entry, xml.documentElement);
+}
+
+/** Reads page `index`'s own area; a page that cannot be read keeps the default. */
+export function readPageArea(doc, index) {
+  return readOne(doc, doc.pages[index]).catch(() => {});
 }
 
 /** Reads the own areas of the first pages; a page that cannot be read keeps the default. */

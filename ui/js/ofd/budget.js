@@ -1,12 +1,15 @@
 // The work one page render may do (../limits.js): objects drawn, composite objects
 // expanded, characters laid out. What passes the budget is left out and the page says it
-// was cut; a long render gives the page its turn every few milliseconds.
+// was cut; a long render gives the page its turn every few milliseconds and stops when
+// its signal fires.
 
 import { LIMITS } from '../limits.js';
+import { throwIfAborted } from '../engine/interface.js';
+import { nextTask } from '../engine/next-task.js';
 
-/** A fresh budget for one page render. */
-export function pageBudget() {
-  return { objects: LIMITS.pageObjects, chars: LIMITS.pageChars, cut: new Set(), since: now(), units: [] };
+/** A fresh budget for one page render, cancelled by `signal` when given. */
+export function pageBudget(signal) {
+  return { objects: LIMITS.pageObjects, chars: LIMITS.pageChars, cut: new Set(), since: now(), units: [], signal };
 }
 
 const now = () => (globalThis.performance ? performance.now() : Date.now());
@@ -54,24 +57,21 @@ export async function expandingUnit(rc, id, draw) {
   }
 }
 
-let turn = null;
-/** Resolves in a later task, after the page has had the chance to handle its events. */
-function nextTask() {
-  if (globalThis.scheduler?.yield) return globalThis.scheduler.yield();
-  if (!turn) {
-    const channel = new MessageChannel();
-    const waiting = [];
-    channel.port1.onmessage = () => waiting.shift()?.();
-    turn = (resolve) => { waiting.push(resolve); channel.port2.postMessage(0); };
-  }
-  return new Promise((resolve) => turn(resolve));
+/** Rejects with an AbortError once the render's signal has fired. */
+export function checkCancelled(rc) {
+  throwIfAborted(rc.budget?.signal);
 }
 
-/** Gives the page its turn when the render has run for a time slice. */
+/**
+ * Gives the page its turn when the render has run for a time slice; rejects with an
+ * AbortError when the render was cancelled, before and after the turn.
+ */
 export async function breathe(rc) {
   const b = budgetOf(rc);
+  throwIfAborted(b.signal);
   if (now() - b.since < LIMITS.sliceMs) return;
   await nextTask();
+  throwIfAborted(b.signal);
   b.since = now();
 }
 

@@ -8,6 +8,7 @@ import { baseTransform, buildImage, buildPath, paintsOf, strokeStyleOf } from '.
 import { buildText } from './text.js';
 import { attr, first, num, nums } from './xml.js';
 import { plain, svgEl } from './svg.js';
+import { isAbort } from '../engine/interface.js';
 
 export const OBJECT_KINDS = new Set(['TextObject', 'PathObject', 'ImageObject', 'CompositeObject']);
 // Elements whose children are never page content.
@@ -47,13 +48,14 @@ export function hidden(el) {
   return String(attr(el, 'Visible') ?? '').trim().toLowerCase() === 'false';
 }
 
-/** One object's node, or undefined; a failure is logged and skips only this object. */
+/** One object's node, or undefined; a failure is logged and skips only this object (a cancel stops the page). */
 export async function buildObject(el, rc, inherited = {}) {
   if (hidden(el)) return undefined;
   try {
     const node = objectAlpha(await objectNode(el, rc, inherited), el);
     return await applyClips(node, el, rc, baseTransform(el), buildText);
   } catch (err) {
+    if (isAbort(err)) throw err;
     console.error('对象渲染失败', el.localName, String(err?.message ?? err));
     return undefined;
   }

@@ -33,11 +33,16 @@ export function activateDocumentFonts(doc) {
   showOnly(doc);
 }
 
-/** Removes the Document's faces from the page and forgets them. */
-export function releaseDocumentFonts(doc) {
+/** Takes the Document's faces out of the page, keeping them for its next activation. */
+export function setAsideDocumentFonts(doc) {
   for (const face of facesOf.get(doc) ?? []) {
     if (shown.delete(face)) fontSet()?.delete(face);
   }
+}
+
+/** Removes the Document's faces from the page and forgets them. */
+export function releaseDocumentFonts(doc) {
+  setAsideDocumentFonts(doc);
   facesOf.delete(doc);
 }
 

@@ -2,7 +2,7 @@
 // templates, the page's content, foreground templates, annotations and seals, in that order.
 
 import { recordPageArea } from './areas.js';
-import { cutNote, pageBudget } from './budget.js';
+import { checkCancelled, cutNote, pageBudget } from './budget.js';
 import { drawAnnotations } from './annotations.js';
 import { drawChildren } from './content.js';
 import { drawSeals } from './seals.js';
@@ -95,14 +95,14 @@ async function settle(rc) {
 
 let renders = 0;
 
-/** The drawing context of one render: the Document, unique ids and the page's defs. */
-export function renderContext(doc, svg) {
+/** The drawing context of one render: the Document, unique ids, the page's defs and the render's signal. */
+export function renderContext(doc, svg, signal) {
   const prefix = `ofd${(renders++).toString(36)}-`;
   let n = 0;
   let defs = null;
   return {
     doc,
-    budget: pageBudget(),
+    budget: pageBudget(signal),
     uid: () => `${prefix}${(n++).toString(36)}`,
     defs: () => {
       if (!defs) { defs = svgEl('defs'); svg.appendChild(defs); }
@@ -119,22 +119,29 @@ function noteCut(svg, rc, index) {
   console.warn('页面内容已截断', index + 1, note);
 }
 
-/** The SVG element of page `index` at a clockwise view rotation (0, 90, 180, 270). */
-export async function renderPage(doc, index, rotation = 0) {
+/**
+ * The SVG element of page `index` at a clockwise view rotation (0, 90, 180, 270). The
+ * render gives the page its turn every few milliseconds and, when `signal` fires, rejects
+ * with an AbortError and hands out nothing.
+ */
+export async function renderPage(doc, index, rotation = 0, { signal } = {}) {
   const page = Number.isInteger(index) ? doc.pages[index] : undefined;
   if (!page) throw new Error('页索引越界');
   const xml = await readPageXml(doc, page.path);
   const root = xml.documentElement;
   const area = recordPageArea(page, root) || { w: doc.pageW, h: doc.pageH };
   const { svg, container } = pageCanvas(area.w, area.h, index, rotation);
-  const rc = renderContext(doc, svg);
+  const rc = renderContext(doc, svg, signal);
+  checkCancelled(rc);
   if (shortened.has(xml)) rc.budget.cut.add('objects');
   await drawTemplates(root, rc, container, 'Background');
   await drawChildren(root, rc, container);
   await drawTemplates(root, rc, container, 'Foreground');
   await drawAnnotations(page, rc, container);
+  checkCancelled(rc);
   await drawSeals(page, rc, container);
   await settle(rc);
+  checkCancelled(rc);
   noteCut(svg, rc, index);
   return svg;
 }

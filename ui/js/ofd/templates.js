@@ -2,6 +2,7 @@
 
 import { drawChildren } from './content.js';
 import { attr, parseXml } from './xml.js';
+import { isAbort } from '../engine/interface.js';
 
 /** The page's Template references of one layer order, in the order they are written. */
 function templateRefs(pageRoot, doc, order) {
@@ -33,6 +34,7 @@ export async function drawTemplates(pageRoot, rc, container, order) {
     try {
       await drawChildren(await templateRoot(rc.doc, id), rc, container);
     } catch (err) {
+      if (isAbort(err)) throw err;
       console.error('对象渲染失败', 'Template', String(err?.message ?? err));
     }
   }

@@ -1,14 +1,13 @@
-// Opens a PDF file as a Document: the same outward shape as an OFD document, with the
-// library's page handles cached for every page.
+// Opens a PDF file as a Document: the same outward shape as an OFD document. Opening
+// reads page 1 only; the other pages' sizes are estimates (page 1's) until the background
+// reading learns them (./page-sizes.js), and their handles are cached as they are fetched.
 import { CMAP_DIR, STANDARD_FONT_DIR, loadPdfJs, pageFileUrl, sharedPdfWorker } from './loader.js';
+import { learnSize, ownRotation, pageSizeState, PT2MM, readSizesInBackground } from './page-sizes.js';
 
-/** Millimetres per PDF point. */
-export const PT2MM = 25.4 / 72;
+export { PT2MM, ownRotation };
 
 export const MSG_ENCRYPTED = '该 PDF 已加密，需要密码才能打开';
 export const MSG_PARSE_PREFIX = 'PDF 解析失败：';
-
-const round2 = (x) => Math.round(x * 100) / 100;
 
 function openFailure(err) {
   const name = String(err?.name || '');
@@ -17,29 +16,27 @@ function openFailure(err) {
   return new Error(MSG_PARSE_PREFIX + (err?.message || String(err)));
 }
 
-/** The page's own rotation (its /Rotate), as the library reports it. */
-export function ownRotation(proxy) {
-  return proxy.rotate || 0;
-}
-
-/** The cached page handle for a 0-based index, fetched and cached when missing. */
-export async function pageProxy(doc, index) {
+/** The cached page handle for a 0-based index, fetched (and its size learnt) when missing. */
+export function pageProxy(doc, index) {
   const cached = doc.proxies.get(index);
-  if (cached) return cached;
-  const proxy = await doc.pdf.getPage(index + 1);
-  doc.proxies.set(index, proxy);
-  return proxy;
+  if (cached) return Promise.resolve(cached);
+  let fetching = doc.fetching.get(index);
+  if (!fetching) {
+    fetching = doc.pdf.getPage(index + 1).then((proxy) => {
+      doc.proxies.set(index, proxy);
+      learnSize(doc, index, proxy);
+      return proxy;
+    });
+    fetching.finally(() => doc.fetching.delete(index)).catch(() => {});
+    doc.fetching.set(index, fetching);
+  }
+  return fetching;
 }
 
-async function readPages(pdf, proxies) {
-  const pages = [];
-  for (let i = 0; i < pdf.numPages; i++) {
-    const proxy = await pdf.getPage(i + 1);
-    proxies.set(i, proxy);
-    const vp = proxy.getViewport({ scale: 1, rotation: ownRotation(proxy) });
-    pages.push({ w: round2(vp.width * PT2MM), h: round2(vp.height * PT2MM), ptW: vp.width, ptH: vp.height });
-  }
-  return pages;
+/** Page `index`'s size entry once its real size is known (the estimate if it cannot be read). */
+export async function pageSizeKnown(doc, index) {
+  await pageProxy(doc, index).catch(() => {});
+  return doc.pages[index];
 }
 
 async function readMeta(pdf) {
@@ -51,45 +48,40 @@ async function readMeta(pdf) {
   }
 }
 
-/** Turns a PDF file's bytes into a Document. */
-export async function parsePdf(bytes) {
-  const lib = await loadPdfJs();
-  let pdf;
-  try {
-    pdf = await lib.getDocument({
-      data: bytes,
-      worker: sharedPdfWorker(lib),
-      cMapUrl: pageFileUrl(CMAP_DIR),
-      cMapPacked: true,
-      standardFontDataUrl: pageFileUrl(STANDARD_FONT_DIR),
-      isEvalSupported: false, // keeps a crafted font from running code
-      useSystemFonts: true,
-      disableFontFace: false,
-    }).promise;
-  } catch (err) {
-    throw openFailure(err);
-  }
-  const proxies = new Map();
-  let pages;
-  try {
-    pages = await readPages(pdf, proxies);
-  } catch (err) {
-    pdf.destroy().catch(() => {}); // the Document is never handed out, so release it here
-    throw err;
-  }
-  const meta = await readMeta(pdf);
-  return {
+function openLibraryDocument(lib, bytes) {
+  return lib.getDocument({
+    data: bytes,
+    worker: sharedPdfWorker(lib),
+    cMapUrl: pageFileUrl(CMAP_DIR),
+    cMapPacked: true,
+    standardFontDataUrl: pageFileUrl(STANDARD_FONT_DIR),
+    isEvalSupported: false, // keeps a crafted font from running code
+    useSystemFonts: true,
+    disableFontFace: false,
+  }).promise;
+}
+
+function documentOf(pdf, first, meta) {
+  const sizes = pageSizeState(pdf.numPages, first);
+  const doc = {
     kind: 'pdf',
-    pages,
+    pages: sizes.pages,
+    known: sizes.known,
     numPages: pdf.numPages,
-    pageW: pages.length ? pages[0].w : 210,
-    pageH: pages.length ? pages[0].h : 297,
+    pageW: sizes.pages.length ? sizes.pages[0].w : 210,
+    pageH: sizes.pages.length ? sizes.pages[0].h : 297,
     pdf,
-    proxies,
+    proxies: new Map(first ? [[0, first]] : []),
+    fetching: new Map(),
     meta,
     fonts: new Map(),
     fontWarnings: new Set(),
+    sizeListeners: sizes.listeners,
+    closed: false,
+    /** Listens for pages whose real size became known; returns the unsubscribe function. */
+    onPageSize: (listener) => sizes.listeners.add(listener),
     destroy: async () => {
+      doc.closed = true;
       try {
         await pdf.destroy();
       } catch {
@@ -97,4 +89,30 @@ export async function parsePdf(bytes) {
       }
     },
   };
+  return doc;
+}
+
+/**
+ * Turns a PDF file's bytes into a Document (the library takes the bytes over). Resolves as
+ * soon as page 1 is read; `sizesSettled` resolves when every page's size has been read.
+ */
+export async function parsePdf(bytes) {
+  const lib = await loadPdfJs();
+  let pdf;
+  try {
+    pdf = await openLibraryDocument(lib, bytes);
+  } catch (err) {
+    throw openFailure(err);
+  }
+  let first;
+  let meta;
+  try {
+    [first, meta] = await Promise.all([pdf.numPages ? pdf.getPage(1) : null, readMeta(pdf)]);
+  } catch (err) {
+    pdf.destroy().catch(() => {}); // the Document is never handed out, so release it here
+    throw err;
+  }
+  const doc = documentOf(pdf, first, meta);
+  doc.sizesSettled = readSizesInBackground(doc, (i) => pageProxy(doc, i));
+  return doc;
 }

@@ -1,6 +1,8 @@
 // Draws PDF pages onto canvases: on screen (capped in size, with the markers the page
 // view reads) and off screen for export (no cap).
 import { ownRotation, pageProxy } from './document.js';
+import { drawingEnded, drawingStarted } from './page-sizes.js';
+import { abortError, throwIfAborted } from '../engine/interface.js';
 
 /** Largest side, in device pixels, of an on-screen page canvas. */
 export const MAX_CANVAS_SIDE = 8192;
@@ -24,28 +26,73 @@ export function cappedScale(baseW, baseH, scale) {
   return scale * Math.min(MAX_CANVAS_SIDE / Math.max(pxW, pxH), Math.sqrt(MAX_CANVAS_PIXELS / (pxW * pxH)));
 }
 
-async function drawInto(canvas, proxy, viewport) {
+/**
+ * Draws the page into the canvas; when `signal` fires the library's render task is
+ * cancelled, the canvas emptied, and the promise rejects with an AbortError.
+ */
+async function drawInto(canvas, proxy, viewport, signal) {
+  throwIfAborted(signal);
   const ctx = canvas.getContext('2d', { alpha: false });
   ctx.fillStyle = '#ffffff';
   ctx.fillRect(0, 0, canvas.width, canvas.height);
-  await proxy.render({ canvasContext: ctx, viewport, background: '#ffffff' }).promise;
+  const task = proxy.render({ canvasContext: ctx, viewport, background: '#ffffff' });
+  const cancel = () => task.cancel();
+  signal?.addEventListener('abort', cancel, { once: true });
+  try {
+    await task.promise;
+    throwIfAborted(signal);
+  } catch (err) {
+    if (!signal?.aborted) throw err;
+    canvas.width = 0;
+    canvas.height = 0;
+    throw abortError();
+  } finally {
+    signal?.removeEventListener('abort', cancel);
+  }
+}
+
+function pageCanvas(viewport) {
+  const canvas = document.createElement('canvas');
+  canvas.width = Math.max(1, Math.round(viewport.width));
+  canvas.height = Math.max(1, Math.round(viewport.height));
+  return canvas;
+}
+
+/**
+ * A canvas of page `index` at `pxPerPt` device pixels per point, turned by `extraRotation`;
+ * `capped` keeps it within the on-screen canvas limits.
+ */
+export async function drawPdfPage(doc, index, options = {}) {
+  drawingStarted(doc);
+  try {
+    return await drawPage(doc, index, options);
+  } finally {
+    drawingEnded(doc);
+  }
+}
+
+async function drawPage(doc, index, { pxPerPt, extraRotation = 0, capped = false, signal }) {
+  throwIfAborted(signal);
+  const proxy = await pageProxy(doc, index);
+  throwIfAborted(signal);
+  const rotation = absoluteRotation(proxy, extraRotation);
+  const base = proxy.getViewport({ scale: 1, rotation });
+  const scale = capped ? cappedScale(base.width, base.height, pxPerPt) : pxPerPt;
+  const viewport = proxy.getViewport({ scale, rotation });
+  const canvas = pageCanvas(viewport);
+  await drawInto(canvas, proxy, viewport, signal);
+  return canvas;
 }
 
 /** On-screen canvas of a page, `cssWidth` CSS px wide at pixel ratio `dpr`, turned by `extraRotation`. */
 export async function renderPdfPage(doc, index, cssWidth, dpr = 1, extraRotation = 0) {
   const proxy = await pageProxy(doc, index);
-  const rotation = absoluteRotation(proxy, extraRotation);
-  const base = proxy.getViewport({ scale: 1, rotation });
-  const scale = cappedScale(base.width, base.height, (cssWidth * dpr) / base.width);
-  const viewport = proxy.getViewport({ scale, rotation });
-  const canvas = document.createElement('canvas');
+  const base = proxy.getViewport({ scale: 1, rotation: absoluteRotation(proxy, extraRotation) });
+  const canvas = await drawPdfPage(doc, index, { pxPerPt: (cssWidth * dpr) / base.width, extraRotation, capped: true });
   canvas.className = 'pdf-canvas';
-  canvas.width = Math.max(1, Math.round(viewport.width));
-  canvas.height = Math.max(1, Math.round(viewport.height));
   canvas.style.width = '100%';
   canvas.style.height = '100%';
   canvas.style.display = 'block';
-  await drawInto(canvas, proxy, viewport);
   canvas.dataset.cssWidth = String(cssWidth);
   canvas.dataset.rotation = String(extraRotation);
   return canvas;
@@ -54,12 +101,6 @@ export async function renderPdfPage(doc, index, cssWidth, dpr = 1, extraRotation
 /** Off-screen canvas of a page, `targetWidthPx` device pixels wide, for export. */
 export async function renderPdfPageToCanvas(doc, index, targetWidthPx, extraRotation = 0) {
   const proxy = await pageProxy(doc, index);
-  const rotation = absoluteRotation(proxy, extraRotation);
-  const base = proxy.getViewport({ scale: 1, rotation });
-  const viewport = proxy.getViewport({ scale: targetWidthPx / base.width, rotation });
-  const canvas = document.createElement('canvas');
-  canvas.width = Math.round(viewport.width);
-  canvas.height = Math.round(viewport.height);
-  await drawInto(canvas, proxy, viewport);
-  return canvas;
+  const base = proxy.getViewport({ scale: 1, rotation: absoluteRotation(proxy, extraRotation) });
+  return drawPdfPage(doc, index, { pxPerPt: targetWidthPx / base.width, extraRotation });
 }

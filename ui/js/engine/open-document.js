@@ -1,0 +1,41 @@
+// Opens a file's bytes as a DocumentEngine: the magic bytes pick the format, whose module
+// is loaded the first time a file of that format is opened.
+import { detectKind } from './detect.js';
+import { abortError, throwIfAborted } from './interface.js';
+import { ofdEngine } from './ofd-engine.js';
+import { pdfEngine } from './pdf-engine.js';
+
+export const MSG_UNSUPPORTED = '不支持的文件类型，请选择 OFD 或 PDF';
+
+const OPENERS = {
+  async pdf(bytes) {
+    const pdf = await import('../pdf.js');
+    // The library takes over the bytes it is given; the engine keeps the file's own.
+    const doc = await pdf.parsePdf(bytes.slice());
+    return pdfEngine(pdf, doc, bytes);
+  },
+  async ofd(bytes) {
+    const ofd = await import('../ofd.js');
+    const doc = await ofd.parseOfd(bytes);
+    doc.kind = 'ofd';
+    ofd.activateDocument(doc); // a document just opened is the one about to be shown
+    return ofdEngine(ofd, doc, bytes);
+  },
+};
+
+/**
+ * The DocumentEngine of a file's bytes (`name` decides when the bytes do not). Rejects
+ * with a Chinese message for a file of no known format or one that cannot be read, and
+ * with an AbortError when `signal` fires before the document is handed out.
+ */
+export async function openDocument(bytes, name, { signal } = {}) {
+  throwIfAborted(signal);
+  const kind = detectKind(bytes, name);
+  if (!kind) throw new Error(MSG_UNSUPPORTED);
+  const engine = await OPENERS[kind](bytes);
+  if (signal?.aborted) {
+    await engine.destroy().catch(() => {});
+    throw abortError();
+  }
+  return engine;
+}

@@ -1,0 +1,52 @@
+// The PDF adapter: a PDF Document behind the engine interface. Pages are drawn on
+// canvases through PDF.js; a cancelled render cancels the library's render task. Page
+// sizes other than page 1's are estimates until the background reading learns them.
+import { throwIfAborted } from './interface.js';
+import { outlineEntries } from './outline-entries.js';
+
+const CAPABILITIES = Object.freeze({ pageText: true, textLayer: true, exactSource: true, outline: true });
+// Drawings for the screen stay within the canvas limits; export and print get what they ask.
+const CAPPED = new Set(['screen', 'thumbnail']);
+
+/** The engine of an open PDF Document; `pdf` is the loaded PDF module, `bytes` the file. */
+export function pdfEngine(pdf, doc, bytes) {
+  const size = (index) => {
+    const entry = doc.pages[index];
+    return { w: entry.w, h: entry.h, known: !!doc.known[index] };
+  };
+
+  async function render(index, { purpose = 'screen', scale = 96 / 25.4, rotation = 0, pixelRatio = 1, signal } = {}) {
+    throwIfAborted(signal);
+    const pxPerPt = scale * pdf.PT2MM * pixelRatio;
+    const canvas = await pdf.drawPdfPage(doc, index, { pxPerPt, extraRotation: rotation, capped: CAPPED.has(purpose), signal });
+    canvas.className = 'pdf-canvas';
+    canvas.style.display = 'block';
+    canvas.style.width = '100%';
+    canvas.style.height = '100%';
+    canvas.dataset.page = String(index);
+    canvas.dataset.scale = String(scale);
+    canvas.dataset.rotation = String(rotation);
+    return canvas;
+  }
+
+  return {
+    format: 'PDF',
+    capabilities: CAPABILITIES,
+    pageCount: doc.pages.length,
+    pageSize: size,
+    async pageSizeKnown(index) {
+      await pdf.pageSizeKnown(doc, index);
+      return size(index);
+    },
+    onPageSize: (listener) => doc.onPageSize(listener),
+    render,
+    pageText: (index, options) => pdf.pdfPageText(doc, index, options),
+    outline: async () => outlineEntries(await pdf.getPdfOutline(doc)),
+    sourceBytes: () => bytes,
+    meta: { title: String(doc.meta?.Title ?? ''), author: String(doc.meta?.Author ?? '') },
+    activate() {},
+    release() {},
+    destroy: () => doc.destroy(),
+    doc,
+  };
+}

@@ -141,13 +141,14 @@ test('closing the last tab returns to the empty card and keeps the spread settin
 
 test('switching and closing are refused while the busy pill shows', async () => {
   await openDocs(page, A, B);
-  await page.evaluate(() => document.getElementById('busy').classList.add('on'));
+  await page.evaluate(async () => { window.__busy = (await import('/ui/js/app/busy.js')).beginBusy('正在读取文件…'); });
   await page.click('#tabList .tab:nth-child(1)');
   await waitToast(page, '正在加载文档，稍候再切换');
   await page.click('#tabList .tab:nth-child(1) .tab-close');
   await waitToast(page, '正在加载文档，稍候再关闭');
   assert.deepEqual(await tabNames(page), ['a.pdf', 'b.pdf']);
   assert.equal(await activeName(page), 'b.pdf');
+  await page.evaluate(() => window.__busy.end());
 });
 
 test('a tab comes back with the very page nodes it left, without re-rendering', async () => {

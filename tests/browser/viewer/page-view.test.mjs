@@ -217,7 +217,7 @@ test('a PDF page re-renders after a 20 % zoom step but not after a 1 % width cha
   await viewerCall(ctx.page, (pv, s) => pv.setZoom(s.zoom * 1.2));
   assert.equal(await same(), true, 'the old canvas stays until the new one is ready');
   await ctx.page.waitForFunction(() => document.querySelector('#pages .page[data-index="0"] > canvas') !== window.__canvas0);
-  const r = await ctx.page.$eval('#pages .page[data-index="0"]', (p) => [Math.round(p.getBoundingClientRect().width), Number(p.querySelector('canvas').dataset.cssWidth)]);
+  const r = await viewerCall(ctx.page, (pv, s, a, v) => [Math.round(v.pageView(0).element.getBoundingClientRect().width), v.pageView(0).drawn.width]);
   assert.ok(Math.abs(r[0] - r[1]) <= 1, `canvas drawn for ${r[1]} px in a ${r[0]} px page`);
 });
 

@@ -44,20 +44,22 @@ beforeEach(async () => {
       const { setActiveViewer } = await import('/ui/js/app/viewers.js');
       const v = new Viewer();
       v.load(engine, { name });
+      v.hold(); // as opening does: fitted before anything is drawn
       setActiveViewer(v);
       v.fitWidth();
+      v.resume();
       return v;
     };
   });
 });
 
 /** Waits until the active viewer's queue is idle and `pred(viewer, engine)` holds. */
-function settle(pred = () => true) {
-  return ctx.page.waitForFunction(async (src) => {
+function settle(pred = () => true, arg = null) {
+  return ctx.page.waitForFunction(async ([src, a]) => {
     const { activeViewer } = await import('/ui/js/app/viewers.js');
     const v = activeViewer();
-    return !!v && v.stats().queueIdle && (0, eval)(src)(v, v.engine);
-  }, pred.toString());
+    return !!v && v.stats().queueIdle && (0, eval)(src)(v, v.engine, a);
+  }, [pred.toString(), arg]);
 }
 
 test('100,000 pages: a bounded number of nodes, a full scroll height, the page in the middle drawn', async () => {
@@ -144,6 +146,7 @@ test('a size learnt later lays the document out again and keeps the page being r
   await settle((v) => v.current === 10);
   const before = await place();
   await ctx.page.evaluate(() => window.engine.learn(3, { w: 210, h: 100 }));
+  await settle((v, e, top) => v.geo.tops[10] < top - 100, before.top10);
   const after = await place();
   assert.ok(after.top10 < before.top10 - 100, 'the pages below moved up');
   assert.equal(after.current, 10);

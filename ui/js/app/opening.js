@@ -109,7 +109,7 @@ export async function openFromBytes(viewer, bytes, name, path, show) {
   const jump = state._jumpTo;
   if (typeof jump === 'number') {
     state._jumpTo = null;
-    if (jump > 0 && jump < viewer.pageCount) viewer.goPage(jump);
+    if (jump > 0 && jump < viewer.pageCount) viewer.goPage(jump, { smooth: false });
   }
   bus.dispatch('documentloaded', { viewer });
   endOpenBusy();

@@ -250,13 +250,14 @@ export class Viewer {
     this.refresh();
   }
 
-  goPage(i) {
+  /** Goes to page i: a short hop scrolls smoothly, a long one (or `smooth: false`) lands at once. */
+  goPage(i, { smooth = true } = {}) {
     if (!this.engine) return;
     const n = this.pageCount;
     let index = Math.min(Math.max(Math.trunc(Number(i) || 0), 0), Math.max(n - 1, 0));
     if (this.spread) index -= index % 2;
     const far = Math.abs(index - this.current) > SMOOTH_JUMP_PAGES;
-    this.setDocOffset((this.geo.tops[index] ?? 0) - TOP_MARGIN, far ? 'auto' : 'smooth');
+    this.setDocOffset((this.geo.tops[index] ?? 0) - TOP_MARGIN, far || !smooth ? 'auto' : 'smooth');
     this.setCurrent(index, true);
   }
 
@@ -270,14 +271,22 @@ export class Viewer {
     this.goPage(page);
   }
 
-  /** A page's own size became known: lay out again, keeping the page being read in place. */
-  pageSizeLearnt(i) {
-    if (!this.active) {
-      this.layout();
-      return;
-    }
-    this.keepPageInPlace(() => { this.layout(); this.refit(); });
-    this.refresh();
+  /**
+   * A page's own size became known: lay out again, keeping the page being read in place.
+   * Sizes that arrive together (a PDF's pages read in the background) make one layout a frame.
+   */
+  pageSizeLearnt() {
+    if (this.sizeFrame) return;
+    this.sizeFrame = requestAnimationFrame(() => {
+      this.sizeFrame = 0;
+      if (!this.engine) return;
+      if (!this.active) {
+        this.layout();
+        return;
+      }
+      this.keepPageInPlace(() => { this.layout(); this.refit(); });
+      this.refresh();
+    });
   }
 
   /** Puts the viewer's DOM in place (with the ids the page's style and tests know) and starts drawing. */
@@ -344,6 +353,7 @@ export class Viewer {
   async destroy() {
     this.hide();
     clearTimeout(this.zoomTimer);
+    cancelAnimationFrame(this.sizeFrame);
     this.queue.stop();
     for (const view of this.pageViews.values()) view.destroy();
     this.pageViews.clear();

@@ -62,13 +62,17 @@ async function main() {
     await openAndSettle(page, '/bench/b.pdf');
     const before = await page.evaluate(() => window.__lumvo.tabs.map((t) => t.id));
     const times = [];
+    const sync = [];
     for (let k = 0; k < o.switches; k++) {
       const id = before[k % 2];
-      times.push(await page.evaluate((tabId) => new Promise((resolve) => {
+      const t = await page.evaluate((tabId) => new Promise((resolve) => {
         const t0 = performance.now();
         window.__lumvo.switch(tabId);
-        requestAnimationFrame(() => setTimeout(() => resolve(performance.now() - t0), 0));
-      }), id));
+        const t1 = performance.now();
+        requestAnimationFrame(() => setTimeout(() => resolve([performance.now() - t0, t1 - t0]), 0));
+      }), id);
+      times.push(t[0]);
+      sync.push(t[1]);
       await settle(page);
     }
     const draws = await page.evaluate(async () => {
@@ -89,6 +93,7 @@ async function main() {
       ['switch, call to next frame: median (ms)', median(times).toFixed(1)],
       ['switch, call to next frame: p95 (ms)', pct(times, 0.95).toFixed(1)],
       ['switch, call to next frame: max (ms)', Math.max(...times).toFixed(1)],
+      ['switch, the call itself: median (ms)', median(sync).toFixed(1)],
       ...opened.map((name, k) => [`drawings of ${name} after it was opened and scrolled`, String(counts[k].total)]),
       ...opened.map((name, k) => [`drawings of ${name} that drew a page or thumbnail again`, String(counts[k].again)]),
     ]);

@@ -26,7 +26,7 @@ function activate(tab, { refit = true } = {}) {
   state.activeTabId = tab?.id ?? null;
   setActiveViewer(tab?.viewer ?? null);
   if (tab) state.spread = tab.viewer.spread;
-  if (tab && refit) tab.viewer.refit();
+  if (tab && refit) tab.viewer.refitIfResized();
 }
 
 export function switchTab(id) {

@@ -275,11 +275,15 @@ export class Viewer {
    * A page's own size became known: lay out again, keeping the page being read in place.
    * Sizes that arrive together (a PDF's pages read in the background) make one layout a frame.
    */
-  pageSizeLearnt() {
+  pageSizeLearnt(index) {
+    (this.sizesLearnt ??= new Set()).add(index);
     if (this.sizeFrame) return;
     this.sizeFrame = requestAnimationFrame(() => {
       this.sizeFrame = 0;
-      if (!this.engine) return;
+      const learnt = [...this.sizesLearnt];
+      this.sizesLearnt.clear();
+      // a size that turns out as assumed changes nothing (and must not stop a smooth scroll)
+      if (!this.engine || !learnt.some((i) => this.sizeDiffers(i))) return;
       if (!this.active) {
         this.layout();
         return;
@@ -287,6 +291,14 @@ export class Viewer {
       this.keepPageInPlace(() => { this.layout(); this.refit(); });
       this.refresh();
     });
+  }
+
+  /** Whether page i's size differs from the one it is laid out with. */
+  sizeDiffers(i) {
+    const laid = this.geo.dims[i];
+    if (!laid) return true;
+    const { w, h } = this.effectiveSize(i);
+    return Math.abs(w * this.scale - laid.w) > 0.01 || Math.abs(h * this.scale - laid.h) > 0.01;
   }
 
   /** Puts the viewer's DOM in place (with the ids the page's style and tests know) and starts drawing. */

@@ -9,7 +9,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { openBrowser } from '../tests/support/browser.mjs';
 import { corpus } from '../tests/support/paths.mjs';
-import { median, printTable } from './ofd-table.mjs';
+import { median, printLoad, printTable } from './ofd-table.mjs';
 import { viewerFirstPage } from './viewer-first-page.mjs';
 
 const runs = Math.max(1, Number(process.argv[process.argv.indexOf('--runs') + 1]) || 5);
@@ -119,6 +119,7 @@ async function main() {
     ];
     printTable(`Page 1 drawn from a cold page, median of ${runs} fresh pages (target: viewer ≤ 1.2× bare PDF.js)`,
       ['document', 'path', 'CSS px', 'ms', 'vs bare', 'note'], rows);
+    printLoad();
   } finally {
     await ctx.close();
     rmSync(dir, { recursive: true, force: true });

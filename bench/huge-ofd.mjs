@@ -11,7 +11,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { openBrowser } from '../tests/support/browser.mjs';
 import { generateOfd } from '../tools/gen-ofd.mjs';
-import { printTable } from './ofd-table.mjs';
+import { printLoad, printTable } from './ofd-table.mjs';
 import { viewerFirstPage } from './viewer-first-page.mjs';
 
 function option(name, fallback) {
@@ -154,6 +154,7 @@ async function main() {
       ['JS heap once opened (MB)', mb(e.heap[1]), na ?? mb(v.heap[1]), ''],
       ['JS heap after scrolling (MB)', mb(e.heap[2]), na ?? mb(v.heap[2]), 'flat'],
     ]);
+    printLoad();
   } finally {
     await ctx.close();
   }

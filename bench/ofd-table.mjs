@@ -1,4 +1,6 @@
-// Small helpers of the OFD benchmark: the median of a list and a plain-text table.
+// Small helpers of the benchmarks: the median of a list, a plain-text table, and the
+// machine's load while they ran (figures from a busy machine are not comparable).
+import { cpus, loadavg } from 'node:os';
 
 export const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 
@@ -10,4 +12,9 @@ export function printTable(title, head, rows) {
   const line = (r) => `| ${widths.map((w, i) => cell(r, i).padEnd(w)).join(' | ')} |`;
   console.log(`\n${title}\n${line(head)}\n|${widths.map((w) => '-'.repeat(w + 2)).join('|')}|`);
   for (const r of rows) console.log(line(r));
+}
+
+/** Prints the machine's load averages beside its core count. */
+export function printLoad() {
+  console.log(`\nload average ${loadavg().map((x) => x.toFixed(1)).join(' / ')} (1 / 5 / 15 min) on ${cpus().length} cores`);
 }

@@ -59,6 +59,16 @@ test('names are normalised, listed once in first position, the later duplicate w
   });
 });
 
+test('an archive of more than 65,535 entries: the ZIP64 end record gives the count, every entry is read', async () => {
+  const entries = Array.from({ length: 70000 }, (_, i) => ({ name: `Pages/Page_${i}.xml`, data: String(i), method: 0 }));
+  const r = await withZip(writeZip(entries), async (z) => ({
+    count: z.names().length,
+    last: await z.text('Pages/Page_69999.xml'),
+    past16bits: await z.text('Pages/Page_65536.xml'),
+  }));
+  assert.deepEqual(r, { count: 70000, last: '69999', past16bits: '65536' });
+});
+
 test('an archive comment of 65,535 bytes still leaves the directory in reach', async () => {
   const bytes = writeZip([{ name: 'OFD.xml', data: 'x' }], { comment: Buffer.alloc(65535, 0x20) });
   assert.deepEqual(await withZip(bytes, async (z) => [z.names(), await z.text('OFD.xml')]), [['OFD.xml'], 'x']);

@@ -55,12 +55,35 @@ export function writeZip(entries, { comment = '' } = {}) {
   }
   const cd = Buffer.concat(centrals);
   const commentBytes = toBytes(comment);
+  const count = Math.min(entries.length, 0xffff);
   const end = Buffer.alloc(22);
   end.writeUInt32LE(0x06054b50, 0);
-  end.writeUInt16LE(entries.length, 8);
-  end.writeUInt16LE(entries.length, 10);
+  end.writeUInt16LE(count, 8);
+  end.writeUInt16LE(count, 10);
   end.writeUInt32LE(cd.length, 12);
   end.writeUInt32LE(offset, 16);
   end.writeUInt16LE(commentBytes.length, 20);
-  return Buffer.concat([...locals, cd, end, commentBytes]);
+  const zip64 = entries.length >= 0xffff ? zip64End(entries.length, cd.length, offset) : [];
+  return Buffer.concat([...locals, cd, ...zip64, end, commentBytes]);
+}
+
+/**
+ * The ZIP64 end record and its locator, for an archive of 65,535 entries or more (the
+ * plain end record's count then says 0xFFFF). Sizes and offsets stay within 32 bits.
+ */
+function zip64End(count, cdSize, cdOffset) {
+  const record = Buffer.alloc(56);
+  record.writeUInt32LE(0x06064b50, 0);
+  record.writeBigUInt64LE(44n, 4);
+  record.writeUInt16LE(45, 12);
+  record.writeUInt16LE(45, 14);
+  record.writeBigUInt64LE(BigInt(count), 24);
+  record.writeBigUInt64LE(BigInt(count), 32);
+  record.writeBigUInt64LE(BigInt(cdSize), 40);
+  record.writeBigUInt64LE(BigInt(cdOffset), 48);
+  const locator = Buffer.alloc(20);
+  locator.writeUInt32LE(0x07064b50, 0);
+  locator.writeBigUInt64LE(BigInt(cdOffset + cdSize), 8);
+  locator.writeUInt32LE(1, 16);
+  return [record, locator];
 }

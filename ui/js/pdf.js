@@ -1,7 +1,7 @@
 // Module `pdf`: PDF files as Documents, drawn, read and outlined through PDF.js, which
 // is loaded on first use. This is the only module that talks to PDF.js.
 export { PT2MM, parsePdf, pageSizeKnown, MSG_ENCRYPTED, MSG_PARSE_PREFIX } from './pdf/document.js';
-export { MAX_CANVAS_SIDE, MAX_CANVAS_PIXELS, absoluteRotation, drawPdfPage, renderPdfPage, renderPdfPageToCanvas } from './pdf/render.js';
+export { MAX_CANVAS_SIDE, MAX_CANVAS_PIXELS, absoluteRotation, asPageCanvas, drawPdfPage, renderPdfPage, renderPdfPageToCanvas } from './pdf/render.js';
 export { getPdfText, renderPdfTextLayer, pdfPageText } from './pdf/text.js';
 export { getPdfOutline } from './pdf/outline.js';
 export { loadPdfJs, MSG_LIB_MISSING, MSG_LIB_BROKEN } from './pdf/loader.js';

@@ -18,11 +18,7 @@ export function pdfEngine(pdf, doc, bytes) {
   async function render(index, { purpose = 'screen', scale = 96 / 25.4, rotation = 0, pixelRatio = 1, signal } = {}) {
     throwIfAborted(signal);
     const pxPerPt = scale * pdf.PT2MM * pixelRatio;
-    const canvas = await pdf.drawPdfPage(doc, index, { pxPerPt, extraRotation: rotation, capped: CAPPED.has(purpose), signal });
-    canvas.className = 'pdf-canvas';
-    canvas.style.display = 'block';
-    canvas.style.width = '100%';
-    canvas.style.height = '100%';
+    const canvas = pdf.asPageCanvas(await pdf.drawPdfPage(doc, index, { pxPerPt, extraRotation: rotation, capped: CAPPED.has(purpose), signal }));
     canvas.dataset.page = String(index);
     canvas.dataset.scale = String(scale);
     canvas.dataset.rotation = String(rotation);

@@ -84,15 +84,20 @@ async function drawPage(doc, index, { pxPerPt, extraRotation = 0, capped = false
   return canvas;
 }
 
+/** Marks a drawn canvas as a page's: it fills the page's element, whose size the view sets. */
+export function asPageCanvas(canvas) {
+  canvas.className = 'pdf-canvas';
+  canvas.style.display = 'block';
+  canvas.style.width = '100%';
+  canvas.style.height = '100%';
+  return canvas;
+}
+
 /** On-screen canvas of a page, `cssWidth` CSS px wide at pixel ratio `dpr`, turned by `extraRotation`. */
 export async function renderPdfPage(doc, index, cssWidth, dpr = 1, extraRotation = 0) {
   const proxy = await pageProxy(doc, index);
   const base = proxy.getViewport({ scale: 1, rotation: absoluteRotation(proxy, extraRotation) });
-  const canvas = await drawPdfPage(doc, index, { pxPerPt: (cssWidth * dpr) / base.width, extraRotation, capped: true });
-  canvas.className = 'pdf-canvas';
-  canvas.style.width = '100%';
-  canvas.style.height = '100%';
-  canvas.style.display = 'block';
+  const canvas = asPageCanvas(await drawPdfPage(doc, index, { pxPerPt: (cssWidth * dpr) / base.width, extraRotation, capped: true }));
   canvas.dataset.cssWidth = String(cssWidth);
   canvas.dataset.rotation = String(extraRotation);
   return canvas;

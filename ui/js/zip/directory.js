@@ -5,6 +5,10 @@
 
 export const SIG_EOCD = 0x06054b50;
 export const SIG_CENTRAL = 0x02014b50;
+const SIG_ZIP64_EOCD = 0x06064b50;
+const SIG_ZIP64_LOCATOR = 0x07064b50;
+const ZIP64_EOCD_SIZE = 56;
+const ZIP64_LOCATOR_SIZE = 20;
 
 export const EOCD_SIZE = 22;
 const EOCD_WINDOW = 66000;
@@ -82,12 +86,27 @@ function nextSignature(dv, from, end) {
 }
 
 /**
+ * How many records the end record announces. An archive of 65,535 entries or more says
+ * 0xFFFF there and keeps the count in the ZIP64 end record just before its locator; the
+ * count taken from it never exceeds the records the bytes before it could hold.
+ */
+function announcedCount(dv, eocd) {
+  const count = dv.getUint16(eocd + 10, true);
+  const locator = eocd - ZIP64_LOCATOR_SIZE;
+  const record = locator - ZIP64_EOCD_SIZE;
+  if (count !== 0xffff || record < 0 || dv.getUint32(locator, true) !== SIG_ZIP64_LOCATOR) return count;
+  if (dv.getUint32(record, true) !== SIG_ZIP64_EOCD) return count;
+  const total = Number(dv.getBigUint64(record + 32, true));
+  return Number.isSafeInteger(total) && total > count ? Math.min(total, Math.floor(record / CENTRAL_SIZE)) : count;
+}
+
+/**
  * The entry table of the directory that the end record at `eocd` describes:
  * { entries, count (records announced), damaged (records skipped), shift }, or undefined
  * when no directory is where the end record says.
  */
 export function readDirectory(bytes, dv, eocd) {
-  const count = dv.getUint16(eocd + 10, true);
+  const count = announcedCount(dv, eocd);
   const found = count > 0 ? directoryStart(dv, eocd) : { start: eocd, shift: 0 };
   if (!found) return undefined;
   const entries = new Map();

@@ -101,9 +101,15 @@ export class Viewer {
     this.layout();
   }
 
+  /** Page i's size in mm before turns; asked of the engine once, again only after it tells of a change. */
   pageSize(i) {
-    const s = this.engine?.pageSize(i);
-    return s ? { w: s.w, h: s.h } : { w: 210, h: 297 };
+    const cache = (this.sizeCache ??= []);
+    if (!cache[i]) {
+      const s = this.engine?.pageSize(i);
+      if (!s) return { w: 210, h: 297 };
+      cache[i] = { w: s.w, h: s.h };
+    }
+    return cache[i];
   }
 
   pageRotation(i) {
@@ -276,6 +282,7 @@ export class Viewer {
    * Sizes that arrive together (a PDF's pages read in the background) make one layout a frame.
    */
   pageSizeLearnt(index) {
+    if (this.sizeCache) this.sizeCache[index] = undefined;
     (this.sizesLearnt ??= new Set()).add(index);
     if (this.sizeFrame) return;
     this.sizeFrame = requestAnimationFrame(() => {

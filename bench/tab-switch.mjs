@@ -6,7 +6,7 @@
 import { openBrowser } from '../tests/support/browser.mjs';
 import { generateOfd } from '../tools/gen-ofd.mjs';
 import { makePdf } from '../tests/browser/pdf-fixtures.mjs';
-import { median, printTable } from './ofd-table.mjs';
+import { median, printLoad, printTable } from './ofd-table.mjs';
 
 function options(argv) {
   const o = { switches: 20, pages: 1000 };
@@ -97,6 +97,7 @@ async function main() {
       ...opened.map((name, k) => [`drawings of ${name} after it was opened and scrolled`, String(counts[k].total)]),
       ...opened.map((name, k) => [`drawings of ${name} that drew a page or thumbnail again`, String(counts[k].again)]),
     ]);
+    printLoad();
   } finally {
     await ctx.close();
   }

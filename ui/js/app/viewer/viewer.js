@@ -98,7 +98,6 @@ export class Viewer {
     this.path = path;
     this.current = 0;
     this.sizeOff = engine.onPageSize?.((i) => this.pageSizeLearnt(i));
-    this.layout();
   }
 
   /** Page i's size in mm before turns; asked of the engine once, again only after it tells of a change. */
@@ -156,8 +155,11 @@ export class Viewer {
     view.update({ left, top, width: d.w, height: d.h });
   }
 
-  /** Sizes and places every page at the present zoom, rotation and spread. */
-  layout() {
+  /**
+   * Sizes and places every page at the present zoom, rotation and spread; the thumbnails too
+   * unless only the zoom changed (`rail: false`: their sizes do not follow the zoom).
+   */
+  layout({ rail = true } = {}) {
     if (!this.engine) return;
     this.geo = computeLayout(this.effectiveSizes(), { zoom: this.zoom, spread: this.spread, mm2px: MM2PX });
     const view = this.active ? this.stage.clientHeight : 0;
@@ -166,7 +168,7 @@ export class Viewer {
     this.pageList.setLayout(this.geo.tops, this.geo.rowHeights, boxHeight, this.geo.width);
     this.pagesBox.classList.toggle('spread', this.spread);
     for (const view of this.pageViews.values()) this.placePage(view);
-    this.rail.layout();
+    if (rail || this.rail.tops.length !== this.pageCount) this.rail.layout();
   }
 
   pageAt(offset) {
@@ -242,7 +244,7 @@ export class Viewer {
     if (zoom === this.zoom && mode === this.mode && this.geo.tops.length === this.pageCount) return;
     this.zoom = zoom;
     this.mode = mode;
-    this.layout();
+    this.layout({ rail: false });
     this.queue.cancelWhere((v) => v.isPage);
     clearTimeout(this.zoomTimer);
     this.zoomTimer = null;
@@ -323,7 +325,7 @@ export class Viewer {
     stage.scrollTop = this.scrollTop;
     this.lastScrollTop = this.scrollTop;
     $('rail').scrollTop = this.railScroll;
-    this.rail.layout();
+    if (this.rail.sheetWidth !== this.rail.measure()) this.rail.layout();
     if (this.held) return;
     this.queue.start();
     this.refresh();

@@ -68,7 +68,8 @@ async function scrollThrough(page, cdp, pages) {
   let maxWithContent = 0;
   for (const mark of marks) {
     const r = await page.evaluate(async (upTo) => {
-      const { state } = await import('/ui/js/app/state.js');
+      const { activeViewer } = await import('/ui/js/app/viewers.js');
+      const state = activeViewer();
       const stage = document.getElementById('stage');
       const frameTimes = [];
       let maxR = 0;
@@ -81,7 +82,7 @@ async function scrollThrough(page, cdp, pages) {
         const now = performance.now();
         frameTimes.push(now - last);
         last = now;
-        maxR = Math.max(maxR, state.rendered.size + state.rendering.size);
+        maxR = Math.max(maxR, state.stats().drawn.length + state.stats().running.length);
         maxC = Math.max(maxC, document.querySelectorAll('#pages .page > svg, #pages .page > canvas').length);
       }
       return { frameTimes, maxR, maxC, current: state.current };

@@ -23,7 +23,9 @@ const STAGE_MIDDLE = [420, 320, 400, 240]; // x, y, w, h inside the page area of
 const TOOLBAR = [300, 8, 300, 34];
 const skip = desktopSkip() || corpusSkip('pdf') || (!existsSync(CHROMIUM) && `Chromium not found at ${CHROMIUM} (it lays out the page to find the controls)`);
 
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+// The program tells its drawings on standard error with start-up tracing on (trace-events.js).
+const TRACING = { LUMVO_TRACE_STARTUP: '1' };
+const drawnTrace = (name, index) => `lumvo-trace page-drawn:${encodeURIComponent(name)}:${index} `;
 
 describe('a user session in the real program', { skip }, () => {
   let screen;
@@ -36,16 +38,10 @@ describe('a user session in the real program', { skip }, () => {
   let pdfPath;
   let out;
 
-  /** Waits until the page area shows white paper, the same in two looks a second apart. */
-  async function waitPageShown(what) {
-    let last = -1;
-    await waitFor(async () => {
-      const b = regionBrightness(box, win, STAGE_MIDDLE);
-      const steady = b !== null && b > 0.7 && Math.abs(b - last) < 0.002;
-      last = b;
-      if (!steady) await sleep(1000);
-      return steady;
-    }, what, 90000, 0);
+  /** Waits until the program says it drew page `index` of `name`, and the page area shows white paper. */
+  async function waitPageShown(what, name, index = 0) {
+    await waitFor(() => app.output().stderr.includes(drawnTrace(name, index)), what, 90000);
+    await waitFor(() => regionBrightness(box, win, STAGE_MIDDLE) > 0.7, `${what}: white paper on screen`, 20000);
   }
 
   async function exportVia(entry, folder) {
@@ -77,10 +73,10 @@ describe('a user session in the real program', { skip }, () => {
   });
 
   test('started with an OFD, its first and (after End) last page, all its pages and the whole document are exported through the save dialog', async () => {
-    app = startApp(box, [ofdPath]);
+    app = startApp(box, [ofdPath], TRACING);
     win = await findWindow(box, undefined, app);
     await waitFor(() => recentOf(box)[0] === ofdPath, 'the OFD in the recent list', 60000);
-    await waitPageShown('the OFD page drawn');
+    await waitPageShown('the OFD page drawn', '报告.ofd');
 
     const pngDir = out('png');
     await exportVia('pagePng', pngDir);
@@ -121,8 +117,7 @@ describe('a user session in the real program', { skip }, () => {
     await user.keys(win, 'ctrl+o');
     await user.openPath(pdfPath);
     await waitFor(() => recentOf(box)[0] === pdfPath, 'the PDF in the recent list', 60000);
-    await sleep(1500);
-    await waitPageShown('the PDF page drawn');
+    await waitPageShown('the PDF page drawn', 'tracemonkey.pdf');
 
     const asIs = out('pdf-as-is');
     await exportVia('savePdf', asIs);
@@ -165,14 +160,19 @@ describe('a user session in the real program', { skip }, () => {
 
     moveWindow(box, win, 120, 90);
     resizeWindow(box, win, 1100, 760);
-    await sleep(800);
+    await waitFor(() => {
+      const g = windowGeometry(box, win);
+      return g.w === 1100 && g.h === 760;
+    }, 'the window at its new size');
     const left = windowGeometry(box, win);
     await closeApp(app);
 
-    app = startApp(box, []);
+    app = startApp(box, [], TRACING);
     win = await findWindow(box, undefined, app);
-    await sleep(2000);
-    assert.deepEqual(windowGeometry(box, win), left, 'the window where and as large as it was');
+    await waitFor(() => {
+      const g = windowGeometry(box, win);
+      return g.x === left.x && g.y === left.y && g.w === left.w && g.h === left.h;
+    }, 'the window where and as large as it was', 20000);
     const s = box.readJson(box.stateFile);
     assert.deepEqual(s.recent.slice(0, 2), [pdfPath, ofdPath], 'newest first');
     assert.equal(s.theme, 'light');

@@ -186,6 +186,8 @@ test('menus: each button toggles its own, items act, rotating needs a document',
 test('tooltips: below the button, above it near the bottom edge, none on a disabled button', async () => {
   await page.clock.install();
   await loadViewer(page, ctx.url);
+  // time stands still from here but for runFor: a slow machine must not show the tip early
+  await page.clock.pauseAt(await page.evaluate(() => Date.now() + 1000));
   const tipState = () => page.evaluate(() => ({ on: window.__lumvo_tip.on, text: window.__lumvo_tip.text, id: window.__lumvo_tip.el?.id ?? null }));
 
   await page.hover('#btnZoomIn', { force: true }); // disabled without a document

@@ -101,8 +101,8 @@ test('Ctrl+wheel zooms by 1.12 without scrolling; the plain wheel scrolls', asyn
     const before = await zoom();
     await page.mouse.wheel(0, delta);
     await page.waitForFunction(async (want) => {
-      const { state } = await import('/ui/js/app/state.js');
-      return Math.abs(state.zoom - want) < 1e-9;
+      const { activeViewer } = await import('/ui/js/app/viewers.js');
+      return Math.abs(activeViewer().zoom - want) < 1e-9;
     }, before * factor);
   }
   await page.keyboard.up('Control');
@@ -142,7 +142,8 @@ test('keys typed into the page field stay in the field', async () => {
  */
 const ctrlKeyOnLayer = (key, i, { select = false } = {}) => page.evaluate(async ([k, index, sel]) => {
   const layerOf = (node) => (node?.nodeType === 1 ? node : node?.parentElement)?.closest('.textLayer')?.dataset.index ?? null;
-  const { state } = await import('/ui/js/app/state.js');
+  const { activeViewer } = await import('/ui/js/app/viewers.js');
+  const state = activeViewer();
   let layer;
   for (let wait = 0; state.current !== index || !(layer = document.querySelector(`#pages .page[data-index="${index}"] .textLayer`)); wait++) {
     if (wait > 200) return { timedOut: true, current: state.current, layers: document.querySelectorAll('#pages .textLayer').length };

@@ -141,13 +141,14 @@ test('closing the last tab returns to the empty card and keeps the spread settin
 
 test('switching and closing are refused while the busy pill shows', async () => {
   await openDocs(page, A, B);
-  await page.evaluate(() => document.getElementById('busy').classList.add('on'));
+  await page.evaluate(async () => { window.__busy = (await import('/ui/js/app/busy.js')).beginBusy('正在读取文件…'); });
   await page.click('#tabList .tab:nth-child(1)');
   await waitToast(page, '正在加载文档，稍候再切换');
   await page.click('#tabList .tab:nth-child(1) .tab-close');
   await waitToast(page, '正在加载文档，稍候再关闭');
   assert.deepEqual(await tabNames(page), ['a.pdf', 'b.pdf']);
   assert.equal(await activeName(page), 'b.pdf');
+  await page.evaluate(() => window.__busy.end());
 });
 
 test('a tab comes back with the very page nodes it left, without re-rendering', async () => {
@@ -173,9 +174,9 @@ test('closing a PDF tab destroys its document, switching does not', async () => 
     const { state } = await import('/ui/js/app/state.js');
     window.__destroyed = [];
     for (const t of state.tabs) {
-      const doc = t.id === state.activeTabId ? state.doc : t.doc;
-      const destroy = doc.destroy.bind(doc);
-      doc.destroy = () => { window.__destroyed.push(t.id); return destroy(); };
+      const engine = t.viewer.engine;
+      const destroy = engine.destroy.bind(engine);
+      engine.destroy = () => { window.__destroyed.push(t.id); return destroy(); };
     }
   });
   await page.click('#tabList .tab:nth-child(1)');
@@ -213,4 +214,20 @@ test('with the outline panel open, each tab shows its own outline', async () => 
   assert.equal(await gridSize(), 9);
   await page.click('#tabList .tab:nth-child(2)');
   assert.equal(await gridSize(), 3);
+});
+
+test('three documents opened at once: the active tab\'s first page is drawn before any thumbnail', async () => {
+  await page.evaluate(async (paths) => {
+    const { bus } = await import('/ui/js/app/event-bus.js');
+    window.__drawn = [];
+    bus.on('pagerendered', ({ viewer, index }) => window.__drawn.push(`page ${viewer.name} ${index}`));
+    bus.on('thumbnailrendered', ({ viewer, index }) => window.__drawn.push(`thumb ${viewer.name} ${index}`));
+    for (const p of paths) window.__lumvo.open(p);
+  }, [A, B, C]);
+  await page.waitForFunction(() => window.__drawn.some((d) => d.startsWith('thumb c.pdf')));
+  assert.equal(await activeName(page), 'c.pdf');
+  const drawn = await page.evaluate(() => window.__drawn);
+  const firstThumb = drawn.findIndex((d) => d.startsWith('thumb'));
+  assert.ok(drawn.indexOf('page c.pdf 0') >= 0 && drawn.indexOf('page c.pdf 0') < firstThumb, `order: ${drawn.join(', ')}`);
+  assert.ok(!drawn.some((d) => /^thumb [ab]\.pdf/.test(d)), 'no thumbnail of a tab that was left');
 });

@@ -2,6 +2,7 @@
 import { before, after, beforeEach } from 'node:test';
 import { openBrowser } from '../../support/browser.mjs';
 import { makePdf } from '../pdf-fixtures.mjs';
+import { SNAPSHOT } from '../viewer-snapshot.mjs';
 
 const pdfType = 'application/pdf';
 
@@ -43,12 +44,12 @@ export async function openDocs(page, ...paths) {
   for (const p of paths) await page.evaluate((path) => window.__lumvo.open(path), p);
 }
 
-/** The viewer's own state record (the same module instance the page uses). */
+/** The shell's state with the active viewer's (the same module instances the page uses). */
 export function viewerState(page, pick) {
-  return page.evaluate(async (src) => {
-    const { state } = await import('/ui/js/app/state.js');
-    return (0, eval)(src)(state);
-  }, pick.toString());
+  return page.evaluate(async ([snap, src]) => {
+    const { s } = await (0, eval)(snap)();
+    return (0, eval)(src)(s);
+  }, [SNAPSHOT, pick.toString()]);
 }
 
 /** Every toast shown since the viewer was loaded, oldest first. */
@@ -62,8 +63,8 @@ export function waitToast(page, text) {
 /** Waits until the view has come to rest on page index i (jumps scroll smoothly). */
 export function settleOn(page, i) {
   return page.waitForFunction(async (want) => {
-    const { state } = await import('/ui/js/app/state.js');
-    return state.current === want && document.getElementById('pageInput').value === String(want + 1);
+    const { activeViewer } = await import('/ui/js/app/viewers.js');
+    return activeViewer()?.current === want && document.getElementById('pageInput').value === String(want + 1);
   }, i, { timeout: 10000 });
 }
 
@@ -73,10 +74,10 @@ export const activeName = (page) => page.$eval('#tabList .tab.active .tab-name',
 /** Waits until PDF page i shows its text layer over a canvas drawn for its present width. */
 export function waitPageDrawn(page, i) {
   return page.waitForFunction(async (index) => {
-    const { state } = await import('/ui/js/app/state.js');
-    const { pdfStale } = await import('/ui/js/app/pageview.js');
+    const { activeViewer } = await import('/ui/js/app/viewers.js');
+    const v = activeViewer();
     const ph = document.querySelector(`#pages .page[data-index="${index}"]`);
-    return !!ph && state.rendering.size === 0 && !pdfStale(ph) && !!ph.querySelector('.textLayer');
+    return !!ph && !!v && v.stats().running.length === 0 && !v.pageView(index).isStale() && !!ph.querySelector('.textLayer');
   }, i, { timeout: 10000 });
 }
 

@@ -167,12 +167,11 @@ test('the current page is the one under the 32 % line', async () => {
   assert.ok(Number.parseInt(pct, 10) > 40 && Number.parseInt(pct, 10) < 90, pct);
 });
 
-/** Waits until no page is being drawn and the PDF queue is empty. */
+/** Waits until the viewer's rendering queue has nothing running. */
 function renderingIdle() {
   return ctx.page.waitForFunction(async () => {
-    const { state } = await import('/ui/js/app/state.js');
-    const { pdfQueue } = await import('/ui/js/app/pdf-queue.js');
-    return state.rendering.size === 0 && pdfQueue.running === 0 && pdfQueue.waiting === 0;
+    const { activeViewer } = await import('/ui/js/app/viewers.js');
+    return activeViewer().stats().queueIdle;
   });
 }
 
@@ -191,14 +190,16 @@ async function scrollThrough() {
   });
 }
 
-test('long documents free far pages, up to 24 pages keep them', async (t) => {
-  for (const [path, frees] of [['/docs/p24.ofd', false], ['/docs/p25.ofd', true]]) {
+test('drawn pages are kept up to a bound; beyond it the least recently drawn are let go', async (t) => {
+  const kept = await ctx.page.evaluate(async () => (await import('/ui/js/app/viewer/drawn-buffer.js')).DRAWN_PAGES_KEPT);
+  for (const [path, frees] of [['/docs/p8.ofd', false], ['/docs/p25.ofd', true]]) {
     await t.test(path, async () => {
       await show(path);
       const { withContent, n } = await scrollThrough();
       assert.ok(withContent.includes(n - 1), 'the last page is drawn');
       assert.equal(withContent.includes(0), !frees);
-      if (frees) assert.ok(withContent.every((i) => i >= n - 1 - 8), `far pages freed: ${withContent}`);
+      assert.ok(withContent.length <= kept, `${withContent.length} pages drawn, at most ${kept} kept`);
+      assert.deepEqual(await viewerCall(ctx.page, (pv, s) => [...s.rendered]), withContent, 'the views know what is drawn');
     });
   }
 });
@@ -216,7 +217,7 @@ test('a PDF page re-renders after a 20 % zoom step but not after a 1 % width cha
   await viewerCall(ctx.page, (pv, s) => pv.setZoom(s.zoom * 1.2));
   assert.equal(await same(), true, 'the old canvas stays until the new one is ready');
   await ctx.page.waitForFunction(() => document.querySelector('#pages .page[data-index="0"] > canvas') !== window.__canvas0);
-  const r = await ctx.page.$eval('#pages .page[data-index="0"]', (p) => [Math.round(p.getBoundingClientRect().width), Number(p.querySelector('canvas').dataset.cssWidth)]);
+  const r = await viewerCall(ctx.page, (pv, s, a, v) => [Math.round(v.pageView(0).element.getBoundingClientRect().width), v.pageView(0).drawn.width]);
   assert.ok(Math.abs(r[0] - r[1]) <= 1, `canvas drawn for ${r[1]} px in a ${r[0]} px page`);
 });
 
@@ -237,7 +238,7 @@ test('a page turned by its own dictionary is not drawn again and again', async (
   const b = await box(0);
   assert.ok(b.w > b.h, 'the page shows landscape');
   await ctx.page.evaluate(() => { window.__canvas0 = document.querySelector('#pages .page[data-index="0"] > canvas'); });
-  await viewerCall(ctx.page, (pv) => { for (let k = 0; k < 5; k++) pv.ensureVisible(); return pv.pdfStale(document.querySelector('#pages .page[data-index="0"]')); })
+  await viewerCall(ctx.page, (pv, s, a, v) => { for (let k = 0; k < 5; k++) v.refresh(); return v.pageView(0).isStale(); })
     .then((stale) => assert.equal(stale, false));
   await renderingIdle();
   assert.equal(await ctx.page.evaluate(() => document.querySelector('#pages .page[data-index="0"] > canvas') === window.__canvas0), true);

@@ -41,8 +41,14 @@ test('thumbnails are drawn around the rail\'s scroll position only', async () =>
   await ctx.page.$eval('#rail', (r) => { r.scrollTop = r.scrollHeight; });
   await ctx.page.waitForSelector('#railList .thumb[data-index="39"] .thumb-sheet > svg');
   const later = await drawn();
-  assert.ok(later.includes(0), 'thumbnails are never freed');
   assert.ok(!later.includes(20), `middle thumbnails stay undrawn: ${later}`);
+  const kept = await ctx.page.evaluate(async () => {
+    const { activeViewer } = await import('/ui/js/app/viewers.js');
+    const rail = activeViewer().rail;
+    return { first: rail.views.get(0)?.renderingState, inDocument: document.querySelectorAll('#railList .thumb').length };
+  });
+  assert.equal(kept.first, 'finished', 'thumbnails are never freed, also when out of the list');
+  assert.ok(kept.inDocument < 40, `${kept.inDocument} thumbnails in the document`);
   await ctx.page.click('#railList .thumb[data-index="37"]');
   await scrollSettled(ctx.page);
   assert.equal(await ctx.page.$eval('#pageInput', (e) => e.value), '38');

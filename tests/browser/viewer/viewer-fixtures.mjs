@@ -3,6 +3,7 @@ import { before, after } from 'node:test';
 import { openBrowser } from '../../support/browser.mjs';
 import { ofdFixture, pageXml, pathObject } from '../../support/ofd-fixture.mjs';
 import { makePdf } from '../pdf-fixtures.mjs';
+import { SNAPSHOT } from '../viewer-snapshot.mjs';
 
 export const OFD_TYPE = 'application/ofd';
 export const PDF_TYPE = 'application/pdf';
@@ -61,13 +62,16 @@ export async function waitDocument(page) {
     && document.querySelector('#pages .page')?.firstElementChild);
 }
 
-/** Runs a function of the page view's module in the page (the same module instance the viewer uses). */
+/**
+ * Runs a function of the page view's module in the page (the same module instance the viewer
+ * uses): fn(pageview module, the shell's state with the active viewer's, argument, viewer).
+ */
 export function viewerCall(page, fn, arg) {
-  return page.evaluate(async ([src, a]) => {
+  return page.evaluate(async ([snap, src, a]) => {
     const pv = await import('/ui/js/app/pageview.js');
-    const { state } = await import('/ui/js/app/state.js');
-    return (0, eval)(src)(pv, state, a);
-  }, [fn.toString(), arg]);
+    const { s, viewer } = await (0, eval)(snap)();
+    return (0, eval)(src)(pv, s, a, viewer);
+  }, [SNAPSHOT, fn.toString(), arg]);
 }
 
 /** Waits until the stage's scroll position is still for a few frames (smooth scrolling has ended). */

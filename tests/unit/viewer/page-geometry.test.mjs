@@ -1,7 +1,7 @@
 // Page layout arithmetic: rows, tops, the page at an offset, and the PDF queue's order and limit.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { computeLayout, findPageAt, pageRows } from '../../../ui/js/app/pageview/geometry.js';
+import { computeLayout, findPageAt, pageRows } from '../../../ui/js/app/viewer/geometry.js';
 import { createQueue } from '../../../ui/js/app/pdf-queue.js';
 
 const A4 = { w: 210, h: 297 };

@@ -8,6 +8,9 @@ import { bind } from './input.js';
 import { initTooltips } from './tooltips.js';
 import { applyTheme, watchSystemTheme } from './theme.js';
 import { installDebug } from './debug.js';
+import { registerViewerActions } from './viewer-actions.js';
+import { bindChrome } from './chrome.js';
+import { forwardDrawingTraces } from './trace-events.js';
 import { initSignaturePanel } from './signature-panel.js';
 import { initTrustedRootsSettings } from './trusted-roots.js';
 import { VERSION } from '../app-identity.js';
@@ -51,6 +54,9 @@ function showVersion() {
 
 export async function boot() {
   showVersion();
+  registerViewerActions();
+  bindChrome();
+  forwardDrawingTraces();
   installDebug();
   bind();
   initSignaturePanel();

@@ -1,33 +1,28 @@
 // The page context menu: copy, zoom, fit and rotate commands at the pointer, kept inside the window.
-import { state } from './state.js';
+import { activeViewer } from './viewers.js';
 import { $, el } from './dom.js';
-import { selectedPageText, copySelection, copyCurrentText, nonSpaceCount } from './copy.js';
-import { setZoom, fitWidth, fitPage, rotatePage, rotateAllPages, resetRotation } from './pageview.js';
+import { actionLabel, isEnabled, runAction } from './actions.js';
 
 const EDGE = 8;
-const ZOOM_STEP = 1.2;
+
+/** The menu's rows: action ids, null for a separator; rows whose action is not enabled are left out. */
+const ITEMS = [
+  'copySelection', 'copyPage', null, 'zoomIn', 'zoomOut', 'fitWidth', 'fitPage', null,
+  'rotatePage', 'rotateAll', 'resetRotation',
+];
+/** Rows listed only when their action is enabled; the others are always listed. */
+const WHEN_ENABLED = new Set(['copySelection']);
 
 export function hideContextMenu() {
   $('ctxMenu')?.remove();
 }
 
 function menuItems() {
-  const selected = selectedPageText();
-  const items = [];
-  if (selected) items.push([`复制选中内容（${nonSpaceCount(selected)} 字）`, copySelection]);
-  items.push(
-    ['复制本页全部文字', copyCurrentText],
-    null,
-    ['放大', () => setZoom(state.zoom * ZOOM_STEP)],
-    ['缩小', () => setZoom(state.zoom / ZOOM_STEP)],
-    ['适应宽度', fitWidth],
-    ['适应整页', fitPage],
-    null,
-    ['旋转本页 90°', () => rotatePage(state.current)],
-    ['旋转全部页 90°', rotateAllPages],
-  );
-  if ((state.rotation || []).some((deg) => deg % 360 !== 0)) items.push(['复位旋转', resetRotation]);
-  return items;
+  const rotated = !!activeViewer()?.hasRotation();
+  return ITEMS.filter((id) => {
+    if (id === 'resetRotation') return rotated;
+    return !WHEN_ENABLED.has(id) || isEnabled(id);
+  }).map((id) => (id ? [actionLabel(id), () => runAction(id)] : null));
 }
 
 function itemElement(item) {
@@ -58,7 +53,7 @@ const isTextField = (node) => !!node?.closest?.('input, textarea');
 /** The stage's context-menu event, and the ways the menu closes (press outside, blur). */
 export function bindContextMenu() {
   $('stage')?.addEventListener('contextmenu', (e) => {
-    if (!state.doc || isTextField(e.target)) return;
+    if (!activeViewer()?.engine || isTextField(e.target)) return;
     e.preventDefault();
     showContextMenu(e.clientX, e.clientY);
   });

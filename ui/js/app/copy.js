@@ -1,8 +1,9 @@
 // Copying text: the selection inside the page area, or the whole text of the current PDF page.
-import { state } from './state.js';
+import { activeViewer } from './viewers.js';
 import { $ } from './dom.js';
-import { toast, setBusy } from './feedback.js';
-import { loadEngines } from './engines.js';
+import { toast } from './feedback.js';
+import { beginBusy } from './busy.js';
+import { canCopyText, pageTextForCopy } from './format-bridge.js';
 
 /** Characters that are not white space (the ideographic space counts as white space). */
 export function nonSpaceCount(text) {
@@ -19,6 +20,21 @@ export function selectedPageText() {
   if (!/\S/u.test(text)) return '';
   const pages = $('pages');
   return pages && sel.anchorNode && pages.contains(sel.anchorNode) ? text : '';
+}
+
+/** The current page's text layer, when the page has one. */
+export function currentTextLayer() {
+  const v = activeViewer();
+  return v?.engine ? v.pageViews.get(v.current)?.element.querySelector('.textLayer') || null : null;
+}
+
+/** Selects the whole content of one node (the text layer of one page, and only that). */
+export function selectNodeText(node) {
+  const range = document.createRange();
+  range.selectNodeContents(node);
+  const sel = window.getSelection();
+  sel.removeAllRanges();
+  sel.addRange(range);
 }
 
 export async function copySelection() {
@@ -38,22 +54,23 @@ export async function copySelection() {
 }
 
 export async function copyCurrentText() {
-  if (!state.doc) return;
-  if (state.kind === 'ofd') {
-    toast('OFD 暂不支持文字提取', 'err');
+  const v = activeViewer();
+  const engine = v?.engine;
+  if (!engine) return;
+  if (!canCopyText(engine)) {
+    toast(`${engine.format} 暂不支持文字提取`, 'err');
     return;
   }
-  const page = state.current;
-  setBusy(true, '正在提取文字…');
+  const page = v.current;
+  const busy = beginBusy('正在提取文字…');
   try {
-    const { pdf } = await loadEngines();
-    const text = await pdf.getPdfText(state.doc, page);
+    const text = await pageTextForCopy(engine, page);
     if (!/\S/u.test(text || '')) throw new Error('本页没有可提取的文字（可能是扫描件）');
     await navigator.clipboard.writeText(text);
     toast(`已复制第 ${page + 1} 页文字（${text.length} 字）`, 'ok');
   } catch (err) {
     toast(`复制失败：${errorText(err)}`, 'err', 5000);
   } finally {
-    setBusy(false);
+    busy.end();
   }
 }

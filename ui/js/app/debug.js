@@ -1,18 +1,21 @@
 // The debug object `__lumvo` on the page's global scope, for diagnosis and tests.
 import { state } from './state.js';
+import { activeViewer } from './viewers.js';
 import { openByPath } from './opening.js';
 import { switchTab, closeTab, moveTab, renderTabs } from './tabs.js';
 import { openSettings, closeSettings, toggleAssoc, refreshAssocUi } from './settings.js';
 import { effectiveTheme, setTheme, applyTheme } from './theme.js';
+import { actionIds, actionLabel, isEnabled, runAction } from './actions.js';
+import { busyCount } from './busy.js';
 import { pageRotation, rotatePage, rotateAllPages, resetRotation, effectiveSize } from './pageview.js';
 
 let tabDrag = null;
 
 function liveTabs() {
-  return state.tabs.map((t) => (t.id === state.activeTabId
-    ? { id: t.id, name: state.fileName, loaded: !!state.doc }
-    : { id: t.id, name: t.fileName, loaded: !!t.loaded }));
+  return state.tabs.map((t) => ({ id: t.id, name: t.loaded ? t.viewer.name : '', loaded: !!t.loaded }));
 }
+
+const cur = () => activeViewer()?.current ?? 0;
 
 export function installDebug() {
   import('./tab-drag.js').then((m) => { tabDrag = m.tabDrag; }).catch(() => {});
@@ -23,12 +26,12 @@ export function installDebug() {
     switch: (id) => switchTab(id),
     close: (id) => closeTab(id),
     rotate: {
-      get: (i = state.current) => pageRotation(i),
-      all: () => (state.doc ? state.doc.pages.map((_, i) => pageRotation(i)) : []),
-      page: (i = state.current) => rotatePage(i),
+      get: (i = cur()) => pageRotation(i),
+      all: () => Array.from({ length: activeViewer()?.pageCount ?? 0 }, (_, i) => pageRotation(i)),
+      page: (i = cur()) => rotatePage(i),
       all90: () => rotateAllPages(),
       reset: () => resetRotation(),
-      size: (i = state.current) => effectiveSize(i),
+      size: (i = cur()) => effectiveSize(i),
     },
     settings: { open: openSettings, close: closeSettings, toggleAssoc, refresh: refreshAssocUi },
     theme: {
@@ -47,5 +50,13 @@ export function installDebug() {
       },
       dragging: () => !!(tabDrag && tabDrag.moved),
     },
+    actions: {
+      ids: () => actionIds(),
+      label: (id) => actionLabel(id),
+      enabled: (id) => isEnabled(id),
+      run: (id, ...args) => runAction(id, ...args),
+    },
+    busy: () => busyCount(),
+    viewer: () => activeViewer(),
   };
 }

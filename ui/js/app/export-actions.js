@@ -2,7 +2,7 @@
 // document as PDF). With a host the save dialog comes first and the file is then written
 // as its pages are made, through a save session; the busy pill carries a cancel button, and
 // a cancelled or failed export leaves no file. Without a host the bytes are downloaded.
-import { state } from './state.js';
+import { activeViewer } from './viewers.js';
 import { $, el } from './dom.js';
 import { hasHost, invoke } from './bridge.js';
 import { setBusy, toast } from './feedback.js';
@@ -89,13 +89,15 @@ function showCancelButton(controller) {
  * the busy pill is hidden whatever the outcome.
  */
 async function runExport(produce, target, okText, errMs) {
-  if (!state.doc) return;
+  const viewer = activeViewer();
+  const engine = viewer?.engine;
+  if (!engine) return;
   const job = {
-    doc: state.doc,
-    kind: state.kind,
-    base: baseName(state.fileName),
-    rawBytes: state.rawBytes,
-    rotations: state.doc.pages.map((_, i) => pageRotation(i)),
+    doc: engine.doc,
+    kind: engine.doc.kind,
+    base: baseName(viewer.name),
+    rawBytes: engine.capabilities?.exactSource ? engine.sourceBytes() : null,
+    rotations: Array.from({ length: engine.pageCount }, (_, i) => pageRotation(i)),
   };
   const controller = new AbortController();
   let removeCancel = () => {};
@@ -119,7 +121,7 @@ async function runExport(produce, target, okText, errMs) {
 
 /** The current page as a PNG image (PDF pages wait in the on-screen drawing queue). */
 export function exportCurrentPage() {
-  const index = state.current;
+  const index = activeViewer()?.current ?? 0;
   return runExport(
     async ({ doc, kind, rotations }, sink, signal) => {
       setBusy(true, '正在生成图片…');

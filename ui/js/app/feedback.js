@@ -1,5 +1,6 @@
 // The two feedback channels: toasts and the busy pill (whose visibility is the busy flag).
 import { $, el } from './dom.js';
+import { beginBusy, isBusy } from './busy.js';
 
 /** Shows a toast; kind is "info", "ok" or "err". */
 export function toast(message, kind = 'info', ms = 3200) {
@@ -14,14 +15,20 @@ export function toast(message, kind = 'info', ms = 3200) {
   return item;
 }
 
-/** Shows or hides the busy pill; a given text replaces the pill's text. */
+let legacyBusy = null;
+
+/**
+ * The busy pill for code that shows and hides it by hand (exports): one entry of the busy
+ * tracker of its own, so hiding it never ends another piece of work's entry.
+ */
 export function setBusy(on, text) {
-  const pill = $('busy');
-  if (!pill) return;
-  if (text != null) $('busyText').textContent = text;
-  pill.classList.toggle('on', !!on);
+  if (on) {
+    if (legacyBusy) legacyBusy.update(text ?? '正在处理…');
+    else legacyBusy = beginBusy(text ?? '正在处理…');
+  } else {
+    legacyBusy?.end();
+    legacyBusy = null;
+  }
 }
 
-export function isBusy() {
-  return !!$('busy')?.classList.contains('on');
-}
+export { isBusy };

@@ -1,46 +1,37 @@
 // Input bindings: toolbar controls, the rotate and export menus, Ctrl+wheel zoom, window
 // resize, scrolling; the keyboard map, dropping files, the context menu and the settings
 // panel bind their own events from here.
-import { state } from './state.js';
+import { activeViewer } from './viewers.js';
 import { $ } from './dom.js';
-import { pickFile } from './bridge.js';
-import { toast } from './feedback.js';
-import { openByPath, openFromFileObj } from './opening.js';
-import {
-  goPage, pageStep, setZoom, fitWidth, fitPage, layout, refit, toggleSpread,
-  rotatePage, rotateAllPages, resetRotation, onScroll, syncPageUi,
-} from './pageview.js';
-import { toggleRail, ensureThumbsVisible } from './rail.js';
-import { toggleOutline } from './outline.js';
-import { copyCurrentText } from './copy.js';
-import { exportCurrentPage, exportAllPng, exportSavePdf } from './export-actions.js';
+import { openFromFileObj } from './opening.js';
+import { goPage, setZoom, zoom } from './pageview.js';
+import { syncPageUi } from './chrome.js';
+import { runAction } from './actions.js';
 import { bindKeys } from './keymap.js';
 import { bindDropOpen } from './drop-open.js';
 import { bindContextMenu, hideContextMenu } from './context-menu.js';
 import { bindSettings } from './settings.js';
 import { bindTabStrip } from './tab-strip.js';
 
-const ZOOM_STEP = 1.2;
 const WHEEL_STEP = 1.12;
 
+/** Toolbar controls and the actions their clicks run. */
+const BUTTONS = {
+  btnOpen: 'open', btnEmptyOpen: 'open', btnNewTab: 'newTab',
+  btnPrev: 'prevPage', btnNext: 'nextPage',
+  btnZoomIn: 'zoomIn', btnZoomOut: 'zoomOut', zoomLabel: 'zoomReset',
+  btnFitWidth: 'fitWidth', btnFitPage: 'fitPage', btnSpread: 'toggleSpread',
+  btnOutline: 'toggleOutline', btnSide: 'toggleRail', btnCopy: 'copyPage',
+};
+
+/** The two drop-downs: the button's action, and each item's (by `data-act`). */
 const MENUS = [
-  {
-    wrap: 'rotateWrap', menu: 'rotateMenu', button: 'btnRotate',
-    actions: { cur: () => rotatePage(state.current), all: rotateAllPages, reset: resetRotation },
-  },
-  {
-    wrap: 'exportWrap', menu: 'exportMenu', button: 'btnExport',
-    actions: { pagePng: exportCurrentPage, allPng: exportAllPng, savePdf: exportSavePdf },
-  },
+  { wrap: 'rotateWrap', menu: 'rotateMenu', button: 'btnRotate', run: 'rotateMenu', items: { cur: 'rotatePage', all: 'rotateAll', reset: 'resetRotation' } },
+  { wrap: 'exportWrap', menu: 'exportMenu', button: 'btnExport', items: { pagePng: 'exportPagePng', allPng: 'exportAllPng', savePdf: 'exportPdf' } },
 ];
 
 function on(id, type, handler) {
   $(id)?.addEventListener(type, handler);
-}
-
-async function pickAndOpen() {
-  const picked = await pickFile();
-  if (picked?.path) openByPath(picked.path);
 }
 
 /** Page field: a decimal number jumps (clamped by goPage); anything else puts the page back. */
@@ -51,42 +42,29 @@ function onPageInput() {
 }
 
 function bindToolbar() {
-  ['btnOpen', 'btnEmptyOpen', 'btnNewTab'].forEach((id) => on(id, 'click', pickAndOpen));
+  for (const [id, act] of Object.entries(BUTTONS)) on(id, 'click', () => runAction(act));
   on('fileInput', 'change', (e) => {
     const file = e.target.files?.[0];
     if (file) openFromFileObj(file);
     e.target.value = '';
   });
-  on('btnPrev', 'click', () => goPage(state.current - pageStep()));
-  on('btnNext', 'click', () => goPage(state.current + pageStep()));
   on('pageInput', 'change', onPageInput);
-  on('btnZoomIn', 'click', () => setZoom(state.zoom * ZOOM_STEP));
-  on('btnZoomOut', 'click', () => setZoom(state.zoom / ZOOM_STEP));
-  on('zoomLabel', 'click', () => setZoom(1, 'custom'));
-  on('btnFitWidth', 'click', () => fitWidth());
-  on('btnFitPage', 'click', () => fitPage());
-  on('btnSpread', 'click', () => toggleSpread());
-  on('btnOutline', 'click', () => toggleOutline());
-  on('btnSide', 'click', () => toggleRail());
-  on('btnCopy', 'click', () => copyCurrentText());
 }
 
 /** A button toggles its menu without the click reaching the document; items close, then act. */
 function bindMenus() {
-  for (const { wrap, menu, button, actions } of MENUS) {
+  for (const { menu, button, run, items } of MENUS) {
     on(button, 'click', (e) => {
       e.stopPropagation();
-      if (button === 'btnRotate' && !state.doc) {
-        toast('先打开文件再旋转', 'err');
-        return;
-      }
-      $(menu)?.classList.toggle('on');
+      if (run) runAction(run);
+      else $(menu)?.classList.toggle('on');
     });
     on(menu, 'click', (e) => {
       const item = e.target.closest?.('[data-act]');
       if (!item) return;
       $(menu).classList.remove('on');
-      actions[item.dataset.act]?.();
+      const act = items[item.dataset.act];
+      if (act) runAction(act);
     });
   }
   document.addEventListener('click', (e) => {
@@ -98,21 +76,26 @@ function bindMenus() {
 
 function bindViewEvents() {
   $('stage')?.addEventListener('wheel', (e) => {
-    if (!e.ctrlKey && !e.metaKey) return;
+    if (!e.ctrlKey && !e.metaKey) {
+      if (activeViewer()?.wheelScroll(e)) e.preventDefault();
+      return;
+    }
     e.preventDefault(); // neither scroll nor zoom the web view itself
-    setZoom(e.deltaY > 0 ? state.zoom / WHEEL_STEP : state.zoom * WHEEL_STEP);
+    setZoom(e.deltaY > 0 ? zoom() / WHEEL_STEP : zoom() * WHEEL_STEP);
   }, { passive: false });
   window.addEventListener('resize', () => {
     hideContextMenu();
-    if (!state.doc) return;
-    layout();
-    refit();
+    const v = activeViewer();
+    if (!v?.engine) return;
+    v.layout();
+    v.refit();
+    v.refresh();
   });
   $('stage')?.addEventListener('scroll', () => {
-    onScroll();
+    activeViewer()?.onScroll();
     hideContextMenu();
   }, { passive: true });
-  $('rail')?.addEventListener('scroll', () => ensureThumbsVisible(), { passive: true });
+  $('rail')?.addEventListener('scroll', () => activeViewer()?.onRailScroll(), { passive: true });
 }
 
 export function bind() {

@@ -2,18 +2,19 @@
 import { state } from './state.js';
 import { $, lastComponent } from './dom.js';
 import { readLocalFile } from './bridge.js';
-import { toast, setBusy } from './feedback.js';
-import { statusInfo, updateStatusLive } from './status.js';
+import { toast } from './feedback.js';
+import { beginBusy } from './busy.js';
+import { statusMarkup } from './status.js';
+import { bus } from './event-bus.js';
+import { openDocument } from '../engine/open-document.js';
+import { withTextLayer } from './format-bridge.js';
+import { updateRailUi } from './rail.js';
 import { pushRecent } from './recent.js';
 import { openInNewTab } from './tabs.js';
-import { loadEngines } from './engines.js';
+import { opensBegin, opensEnd } from './viewers.js';
 import { docStatusPieces } from './doc-status.js';
 import { detectKind, baseName } from './doc-kind.js';
-import { buildPagePlaceholders, applySpreadUi, fitWidth, goPage } from './pageview.js';
-import { buildThumbs } from './rail.js';
-import { followPageSizes } from './pageview/page-sizes.js';
 import { isOutlineOpen, buildOutline } from './outline.js';
-import { syncSignaturePanel } from './signature-panel.js';
 import { mark } from '../trace.js';
 
 export { detectKind, baseName };
@@ -21,20 +22,36 @@ export { detectKind, baseName };
 // Opens run one at a time in arrival order: the state mirrors one tab only.
 let openChain = Promise.resolve();
 function enqueueOpen(job) {
-  const run = openChain.then(job);
+  opensBegin();
+  const run = openChain.then(job).finally(() => {
+    endOpenBusy();
+    opensEnd();
+  });
   openChain = run.catch(() => {});
   return run;
 }
 
+// The busy entry of the open in progress (opens run one at a time).
+let openBusy = null;
+function busyText(text) {
+  if (openBusy) openBusy.update(text);
+  else openBusy = beginBusy(text);
+}
+/** Ends the busy entry of the open in progress. */
+export function endOpenBusy() {
+  openBusy?.end();
+  openBusy = null;
+}
+
 function openFailed(err) {
-  setBusy(false);
+  endOpenBusy();
   toast(`打开失败：${err?.message ?? err}`, 'err', 6000);
 }
 
 export function openByPath(path) {
   return enqueueOpen(async () => {
     try {
-      setBusy(true, '正在读取文件…');
+      busyText('正在读取文件…');
       const bytes = await readLocalFile(path);
       await openInNewTab(bytes, lastComponent(path), path);
       pushRecent(path);
@@ -48,7 +65,7 @@ export function openByPath(path) {
 export function openFromFileObj(file, path = '') {
   return enqueueOpen(async () => {
     try {
-      setBusy(true, '正在读取文件…');
+      busyText('正在读取文件…');
       const bytes = new Uint8Array(await file.arrayBuffer());
       await openInNewTab(bytes, file.name, path);
       if (path) pushRecent(path);
@@ -58,81 +75,45 @@ export function openFromFileObj(file, path = '') {
   });
 }
 
-async function parseDocument(kind, bytes) {
-  const { ofd, pdf } = await loadEngines();
-  const own = bytes.slice();
-  if (kind === 'pdf') return pdf.parsePdf(own);
-  mark('engine-loaded');
-  const doc = await ofd.parseOfd(own);
-  doc.kind = 'ofd';
-  ofd.activateDocument?.(doc);
-  return doc;
-}
-
-function showDocumentChrome(doc) {
-  const n = doc.pages.length;
-  $('docName').textContent = state.fileName;
-  $('docName').dataset.tip = state.filePath || state.fileName;
-  $('empty').hidden = true;
-  $('viewer').classList.add('on');
-  $('pageTotal').textContent = `/ ${n}`;
-  $('pageInput').max = String(n);
-  $('pageInput').value = '1';
-}
-
-/** Opens bytes into the active (new, empty) tab; resolves with whether a document is shown. */
-export async function openFromBytes(bytes, name, path) {
+/**
+ * Opens bytes into the viewer of a new tab; `show()` makes that viewer the active one.
+ * Resolves with whether a document is shown.
+ */
+export async function openFromBytes(viewer, bytes, name, path, show) {
   const kind = detectKind(bytes, name);
   if (!kind) {
-    setBusy(false);
+    endOpenBusy();
     toast('不支持的文件类型，请选择 OFD 或 PDF', 'err', 5000);
     return false;
   }
   const started = performance.now();
-  setBusy(true, kind === 'pdf' ? '正在解析 PDF…' : '正在解析 OFD…');
-  let doc;
+  busyText(kind === 'pdf' ? '正在解析 PDF…' : '正在解析 OFD…');
+  let engine;
   try {
-    doc = await parseDocument(kind, bytes);
+    engine = withTextLayer(await openDocument(bytes, name));
   } catch (err) {
     openFailed(err);
     return false;
   }
   const parseMs = performance.now() - started;
-  mark('document-parsed', doc);
+  mark('document-parsed', engine);
+  viewer.load(engine, { name: name || `未命名.${kind}`, path: path || '' });
+  viewer.statusHtml = statusMarkup(docStatusPieces(engine.doc, engine.doc.kind, parseMs));
 
-  Object.assign(state, {
-    doc,
-    kind,
-    fileName: name || (kind === 'pdf' ? '未命名.pdf' : '未命名.ofd'),
-    filePath: path || '',
-    rawBytes: kind === 'pdf' ? bytes : null,
-    rendered: new Set(),
-    rendering: new Set(),
-    thumbRendered: new Set(),
-    current: 0,
-  });
-  showDocumentChrome(doc);
-
-  buildPagePlaceholders();
-  buildThumbs();
-  followPageSizes(doc, () => state.doc === doc);
-  applySpreadUi();
-  fitWidth();
+  viewer.hold();
+  show();
+  updateRailUi();
+  viewer.fitWidth();
   $('stage').scrollTop = 0;
+  viewer.resume();
 
-  state.outlineFlat = [];
-  state._outlineActive = null;
-  if (isOutlineOpen()) buildOutline();
-  syncSignaturePanel();
-
+  if (isOutlineOpen()) buildOutline(viewer);
   const jump = state._jumpTo;
   if (typeof jump === 'number') {
     state._jumpTo = null;
-    if (jump > 0 && jump < doc.pages.length) setTimeout(() => { if (state.doc === doc) goPage(jump); }, 30);
+    if (jump > 0 && jump < viewer.pageCount) viewer.goPage(jump, { smooth: false });
   }
-
-  statusInfo(docStatusPieces(doc, kind, parseMs));
-  updateStatusLive();
-  setBusy(false);
+  bus.dispatch('documentloaded', { viewer });
+  endOpenBusy();
   return true;
 }

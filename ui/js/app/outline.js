@@ -1,61 +1,62 @@
-// The outline panel: the document's outline as a tree, or a grid of page numbers without one.
-import { state } from './state.js';
+// The outline panel: the active document's outline as a tree, or a grid of page numbers
+// without one. Each viewer keeps its own tree; the panel shows the active viewer's.
 import { $, el, revealWithin } from './dom.js';
-import { engines } from './engines.js';
-import { goPage } from './pageview/navigation.js';
-import { refit } from './pageview/zoom.js';
+import { activeViewer } from './viewers.js';
+
+const REFIT_DELAY_MS = 60;
 
 export function isOutlineOpen() {
   return $('outline').classList.contains('on');
 }
 
-/** Whether the tree holds the finished outline or page grid of this Document. */
-export function outlineBuiltFor(doc) {
-  return !!doc && $('outlineTree').firstElementChild?._outlineDoc === doc;
+/** Whether the viewer's tree holds its finished outline or page grid. */
+export function outlineBuiltFor(viewer) {
+  return !!viewer && viewer.outlineBuilt === true;
 }
 
 export function toggleOutline() {
   const on = !isOutlineOpen();
   $('outline').classList.toggle('on', on);
   $('btnOutline').classList.toggle('active', on);
-  if (on && state.doc) buildOutline();
-  setTimeout(refit, 60);
+  if (on && activeViewer()?.engine) buildOutline();
+  setTimeout(() => activeViewer()?.refit(), REFIT_DELAY_MS);
 }
 
-async function outlineNodes(doc) {
+async function outlineNodes(engine) {
   try {
-    const nodes = doc.kind === 'pdf' ? await engines().pdf.getPdfOutline(doc) : doc.outline;
+    const nodes = engine.capabilities?.outline ? await engine.outline() : [];
     return Array.isArray(nodes) ? nodes : [];
   } catch {
     return [];
   }
 }
 
-export async function buildOutline() {
-  const doc = state.doc;
-  if (!doc) return;
-  state.outlineFlat = [];
-  state._outlineActive = null;
-  const tree = $('outlineTree');
+export async function buildOutline(viewer = activeViewer()) {
+  if (!viewer?.engine) return;
+  const engine = viewer.engine;
+  viewer.outlineFlat = [];
+  viewer.outlineActive = null;
+  viewer.outlineBuilt = false;
+  const tree = viewer.outlineEl;
   tree.replaceChildren(el('div', { class: 'ol-empty', text: '正在读取目录…' }));
-  const nodes = await outlineNodes(doc);
-  if (state.doc !== doc) return;
+  const nodes = await outlineNodes(engine);
+  if (viewer.engine !== engine) return;
   tree.replaceChildren();
-  if (nodes.length) renderOutlineNodes(tree, nodes);
-  else renderPageGrid(tree, doc.pages.length);
-  tree.firstElementChild._outlineDoc = doc;
+  if (nodes.length) renderOutlineNodes(viewer, tree, nodes);
+  else renderPageGrid(viewer, tree);
+  viewer.outlineBuilt = true;
   syncOutlineUi();
 }
 
-export function renderOutlineNodes(container, nodes) {
+export function renderOutlineNodes(viewer, container, nodes) {
   for (const node of nodes) {
     const title = String(node.title ?? '');
     const item = el('button', { class: 'ol-item' }, [el('span', { class: 'ol-text', text: title, data: { tip: title } })]);
     if (Number.isInteger(node.page)) {
       const page = node.page;
       item.append(el('span', { class: 'ol-pg', text: String(page + 1) }));
-      item.addEventListener('click', () => goPage(page));
-      state.outlineFlat.push({ element: item, page });
+      item.addEventListener('click', () => viewer.goPage(page));
+      viewer.outlineFlat.push({ element: item, page });
     } else {
       item.classList.add('no-page');
     }
@@ -63,18 +64,18 @@ export function renderOutlineNodes(container, nodes) {
     if (node.children?.length) {
       const child = el('div', { class: 'ol-child' });
       container.append(child);
-      renderOutlineNodes(child, node.children);
+      renderOutlineNodes(viewer, child, node.children);
     }
   }
 }
 
-function renderPageGrid(tree, n) {
+function renderPageGrid(viewer, tree) {
   const grid = el('div', { class: 'ol-grid' });
-  for (let i = 0; i < n; i++) {
-    const b = el('button', { class: 'ol-pgbtn', data: { index: i }, text: String(i + 1) });
-    b.addEventListener('click', () => goPage(i));
-    grid.append(b);
-  }
+  for (let i = 0; i < viewer.pageCount; i++) grid.append(el('button', { class: 'ol-pgbtn', data: { index: i }, text: String(i + 1) }));
+  grid.addEventListener('click', (e) => {
+    const b = e.target.closest?.('.ol-pgbtn');
+    if (b) viewer.goPage(Number(b.dataset.index));
+  });
   tree.append(el('div', { class: 'ol-empty', text: '本文档没有内置目录，可按页快速跳转：' }), grid);
 }
 
@@ -89,15 +90,18 @@ export function activeOutlineIndex(pages, current) {
 }
 
 export function syncOutlineUi() {
-  if (!isOutlineOpen()) return;
-  const flat = state.outlineFlat;
+  const viewer = activeViewer();
+  if (!isOutlineOpen() || !viewer) return;
+  const flat = viewer.outlineFlat;
   if (!flat.length) {
-    for (const b of $('outlineTree').querySelectorAll('.ol-pgbtn')) b.classList.toggle('cur', Number(b.dataset.index) === state.current);
+    const grid = viewer.outlineEl.querySelector('.ol-grid');
+    grid?.querySelector('.ol-pgbtn.cur')?.classList.remove('cur');
+    grid?.children[viewer.current]?.classList.add('cur');
     return;
   }
-  const k = activeOutlineIndex(flat.map((e) => e.page), state.current);
+  const k = activeOutlineIndex(flat.map((e) => e.page), viewer.current);
   const active = k >= 0 ? flat[k] : null;
   flat.forEach((e) => e.element.classList.toggle('cur', e === active));
-  if (active && active !== state._outlineActive) revealWithin($('outlineTree'), active.element);
-  state._outlineActive = active;
+  if (active && active !== viewer.outlineActive) revealWithin(viewer.outlineEl, active.element);
+  viewer.outlineActive = active;
 }

@@ -1,14 +1,14 @@
 // The signature panel: a side panel listing every signature of the current OFD document
 // with the host's checks, opened from the toolbar or by clicking a drawn seal.
-import { state } from './state.js';
+import { activeViewer } from './viewers.js';
 import { $, el } from './dom.js';
 import { hasHost, invoke } from './bridge.js';
-import { engines } from './engines.js';
-import { goPage } from './pageview/navigation.js';
-import { refit } from './pageview/zoom.js';
+import { goPage, refit } from './pageview.js';
 import { localCard, note, NO_HOST_NOTE, reportCard } from './signature-view.js';
 
 let builtFor = null;
+
+const currentEngine = () => activeViewer()?.engine || null;
 let building = null;
 
 export function isSignaturePanelOpen() {
@@ -29,7 +29,7 @@ export function toggleSignaturePanel() {
 
 /** Rebuilds the panel when it is open and shows another document than the current one. */
 export function syncSignaturePanel() {
-  if (isSignaturePanelOpen() && builtFor !== state.doc) buildSignaturePanel();
+  if (isSignaturePanelOpen() && builtFor !== currentEngine()) buildSignaturePanel();
 }
 
 async function hostCards(doc, path) {
@@ -41,20 +41,21 @@ async function hostCards(doc, path) {
   return cards;
 }
 
-async function localCards(doc, why) {
-  const list = await engines().ofd.describeSignatures(doc);
+async function localCards(engine, why) {
+  const ofd = await import('../ofd.js');
+  const list = await ofd.describeSignatures(engine.doc);
   if (!list.length) return [note('本文档没有签名。')];
   return [note(why, 'warn'), ...list.map((s) => localCard(s, goPage))];
 }
 
 async function cardsFor(doc, path) {
-  if (doc.kind !== 'ofd') return [note('签名检查只适用于 OFD 文档。')];
+  if (!doc.capabilities?.signatures) return [note('签名检查只适用于 OFD 文档。')];
   if (hasHost() && path) return hostCards(doc, path);
   return localCards(doc, hasHost() ? '这个文档没有文件路径，无法检查签名；这里只列出签章信息。' : NO_HOST_NOTE);
 }
 
 export function buildSignaturePanel() {
-  const doc = state.doc;
+  const doc = currentEngine();
   const list = $('sigList');
   builtFor = doc;
   if (!doc) {
@@ -65,11 +66,11 @@ export function buildSignaturePanel() {
   const run = (async () => {
     let cards;
     try {
-      cards = await cardsFor(doc, state.filePath);
+      cards = await cardsFor(doc, activeViewer()?.path || '');
     } catch (err) {
       cards = [note(`无法检查签名：${err?.message ?? err}`, 'err')];
     }
-    if (state.doc === doc) list.replaceChildren(...cards);
+    if (currentEngine() === doc) list.replaceChildren(...cards);
   })();
   building = run;
   return run;
@@ -78,7 +79,7 @@ export function buildSignaturePanel() {
 /** Opens the panel on the signature whose description file is `file`. */
 export async function showSignature(file) {
   if (!isSignaturePanelOpen()) setOpen(true);
-  if (builtFor !== state.doc) buildSignaturePanel();
+  if (builtFor !== currentEngine()) buildSignaturePanel();
   await building;
   const target = [...$('sigList').querySelectorAll('.sig-card')].find((c) => c.dataset.file === file);
   for (const c of $('sigList').querySelectorAll('.sig-card.focus')) c.classList.remove('focus');
@@ -97,7 +98,7 @@ export function initSignaturePanel() {
   ]);
   $('body').append(panel);
   $('btnSignatures')?.addEventListener('click', toggleSignaturePanel);
-  $('pages')?.addEventListener('click', (e) => {
+  $('viewer')?.addEventListener('click', (e) => {
     const seal = e.target.closest?.('[data-signature]');
     if (seal) showSignature(seal.getAttribute('data-signature'));
   });

@@ -1,39 +1,7 @@
-// The viewer state: one record that always mirrors the active tab, and the tab fields.
-
-/** The fields that travel with a tab, in this order. */
-export const TAB_FIELDS = [
-  'fileName', 'filePath', 'kind', 'doc', 'rawBytes', 'zoom', 'mode', 'spread', 'current',
-  'pageEls', 'pageTops', 'rendered', 'rendering', 'thumbRendered', 'outlineFlat',
-  '_outlineActive', '_zoomTimer', '_jumpTo', '_statusHTML', 'rotation',
-];
-
-function tabDefaults() {
-  return {
-    fileName: '',
-    filePath: '',
-    kind: '',
-    doc: null,
-    rawBytes: null,
-    zoom: 1,
-    mode: 'fitWidth',
-    spread: false,
-    current: 0,
-    pageEls: [],
-    pageTops: [],
-    rendered: new Set(),
-    rendering: new Set(),
-    thumbRendered: new Set(),
-    outlineFlat: [],
-    _outlineActive: null,
-    _zoomTimer: null,
-    _jumpTo: null,
-    _statusHTML: '',
-    rotation: [],
-  };
-}
+// The shell's global state: what is not a document's. Each document's view lives in its
+// viewer (viewer/viewer.js); tabs hold viewers.
 
 export const state = {
-  ...tabDefaults(),
   recent: [],
   tabs: [],
   activeTabId: null,
@@ -41,9 +9,8 @@ export const state = {
   theme: 'system',
   _sysDark: true,
   railOn: true,
+  /** The spread choice: saved, and taken by new tabs. */
+  spread: false,
+  /** The page to jump to once the document being opened is shown (the `page` query parameter). */
+  _jumpTo: null,
 };
-
-/** The tab fields at their defaults; `spread` follows the current state. */
-export function freshTabState() {
-  return { ...tabDefaults(), spread: state.spread };
-}

@@ -1,6 +1,6 @@
 // The status bar (live area and info area) and the enabling of the toolbar's document buttons.
-import { state } from './state.js';
 import { $ } from './dom.js';
+import { activeViewer } from './viewers.js';
 import { updateRailUi } from './rail.js';
 
 const ENTITIES = { '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;' };
@@ -17,10 +17,11 @@ export function statusMarkup(pieces) {
     .join('<i class="st-div"></i>');
 }
 
-/** Fills the info area and remembers it with the tab. */
+/** Fills the info area; returns its markup, for the viewer to keep. */
 export function statusInfo(pieces) {
-  state._statusHTML = statusMarkup(pieces);
-  $('stInfo').innerHTML = state._statusHTML;
+  const html = statusMarkup(pieces);
+  $('stInfo').innerHTML = html;
+  return html;
 }
 
 /** Puts back remembered info-area content; empty gives "就绪". */
@@ -37,13 +38,14 @@ export function readingProgress(stage) {
 }
 
 export function updateStatusLive() {
-  const doc = state.doc;
+  const v = activeViewer();
+  const doc = v?.engine;
   $('stLive').classList.toggle('hide', !doc);
-  $('stZoom').textContent = `${Math.round(state.zoom * 100)}%`;
-  $('stMode').textContent = state.spread ? '双页' : '单页';
+  $('stZoom').textContent = `${Math.round((v?.zoom ?? 1) * 100)}%`;
+  $('stMode').textContent = v?.spread ? '双页' : '单页';
   if (!doc) return;
-  const n = doc.pages.length;
-  const p = Math.min(Math.max(state.current + 1, 1), Math.max(n, 1));
+  const n = v.pageCount;
+  const p = Math.min(Math.max(v.current + 1, 1), Math.max(n, 1));
   $('stPage').textContent = `第 ${p} / ${n} 页`;
   const frac = readingProgress($('stage'));
   $('stProgress').style.width = `${(frac * 100).toFixed(1)}%`;
@@ -54,7 +56,7 @@ const DISABLED_WITHOUT_DOC = ['btnPrev', 'btnNext', 'btnZoomIn', 'btnZoomOut', '
 const DIMMED_WITHOUT_DOC = ['btnSpread', 'btnOutline', 'btnSide', 'btnRotate'];
 
 export function syncToolbarEnabled() {
-  const off = !state.doc;
+  const off = !activeViewer()?.engine;
   for (const id of DISABLED_WITHOUT_DOC) {
     const b = $(id);
     b.disabled = off;

@@ -1,23 +1,17 @@
-// Document tabs: tab records, snapshot and restore, opening into a new tab, switching,
-// closing, cycling and the tabs strip. The viewer state always mirrors the active tab;
-// the other tabs keep their state and their detached page, thumbnail and outline nodes.
-import { state, TAB_FIELDS, freshTabState } from './state.js';
+// Document tabs: each tab holds a viewer (its document, view and drawings). Switching hides
+// one viewer and shows the other; nothing is copied. Opening makes a tab whose viewer is shown
+// once its document is read; a failed open leaves no tab behind.
+import { state } from './state.js';
 import { $ } from './dom.js';
-import { toast, setBusy, isBusy } from './feedback.js';
-import { statusInfoHtml, updateStatusLive, syncToolbarEnabled } from './status.js';
-import { applySpreadUi, ensureVisible, fitWidth, refit } from './pageview.js';
-import { ensureThumbsVisible } from './rail.js';
-import { buildOutline, syncOutlineUi, isOutlineOpen, outlineBuiltFor } from './outline.js';
-import { syncSignaturePanel } from './signature-panel.js';
-import { openFromBytes } from './opening.js';
-import { engines } from './engines.js';
+import { toast } from './feedback.js';
+import { isBusy } from './busy.js';
+import { activeViewer, setActiveViewer } from './viewers.js';
+import { Viewer } from './viewer/viewer.js';
+import { openFromBytes, endOpenBusy } from './opening.js';
 import { bindTabDrag, tabDrag } from './tab-drag.js';
 import { revealActiveTab } from './tab-strip.js';
 
 export const NEW_TAB_NAME = '新标签页';
-const EMPTY_DOC_NAME = '未打开文件';
-const CONTENT_IDS = ['pages', 'railList', 'outlineTree'];
-const FRAG_KEYS = ['pagesFrag', 'railFrag', 'outlineFrag'];
 
 export function activeTab() {
   return state.tabs.find((t) => t.id === state.activeTabId) || null;
@@ -27,76 +21,12 @@ function tabById(id) {
   return state.tabs.find((t) => String(t.id) === String(id)) || null;
 }
 
-/** Copies the tab fields from one record into another; the rotation list is copied, never shared. */
-function copyTabFields(from, to) {
-  for (const key of TAB_FIELDS) to[key] = key === 'rotation' ? [...(from[key] || [])] : from[key];
-}
-
-function detachChildren(el) {
-  const frag = document.createDocumentFragment();
-  while (el && el.firstChild) frag.appendChild(el.firstChild);
-  return frag;
-}
-
-export function snapshotActive() {
-  const tab = activeTab();
-  if (!tab) return;
-  copyTabFields(state, tab);
-  tab.loaded = !!state.doc;
-  tab.statusHTML = state.doc ? state._statusHTML || '' : '';
-  tab.scrollTop = $('stage')?.scrollTop || 0;
-  tab.railScroll = $('rail')?.scrollTop || 0;
-  CONTENT_IDS.forEach((id, k) => {
-    tab[FRAG_KEYS[k]] = state.doc ? detachChildren($(id)) : null;
-  });
-}
-
-function setDocName(name, title) {
-  const el = $('docName');
-  if (!el) return;
-  el.textContent = name;
-  if (title) el.dataset.tip = title;
-  else delete el.dataset.tip;
-}
-
-/** Shows the empty card (no document) or the viewer (a document). */
-function showViewer(hasDoc) {
-  if ($('empty')) $('empty').hidden = hasDoc;
-  $('viewer')?.classList.toggle('on', hasDoc);
-}
-
-export function restoreTab(tab) {
-  copyTabFields(tab, state);
-  CONTENT_IDS.forEach((id, k) => {
-    const el = $(id);
-    if (el) {
-      el.replaceChildren();
-      if (tab[FRAG_KEYS[k]]) el.appendChild(tab[FRAG_KEYS[k]]);
-    }
-    tab[FRAG_KEYS[k]] = null;
-  });
-  const hasDoc = !!state.doc;
-  if (hasDoc && state.kind === 'ofd') engines().ofd?.activateDocument?.(state.doc);
-  setDocName(state.fileName || EMPTY_DOC_NAME, state.filePath || state.fileName || '');
-  showViewer(hasDoc);
-  const n = hasDoc ? state.doc.pages.length : 0;
-  $('pageTotal').textContent = `/ ${n}`;
-  if (hasDoc) {
-    $('pageInput').max = n;
-    $('pageInput').value = state.current + 1;
-  }
-  $('zoomLabel').textContent = `${Math.round(state.zoom * 100)}%`;
-  applySpreadUi();
-  statusInfoHtml(hasDoc ? tab.statusHTML : '');
-  if ($('stage')) $('stage').scrollTop = tab.scrollTop || 0;
-  if ($('rail')) $('rail').scrollTop = tab.railScroll || 0;
-  ensureThumbsVisible();
-  ensureVisible();
-  if (hasDoc && isOutlineOpen() && !outlineBuiltFor(state.doc)) buildOutline();
-  syncOutlineUi();
-  syncSignaturePanel();
-  updateStatusLive();
-  syncToolbarEnabled();
+/** Makes a tab the active one and shows its viewer; the fit is applied again for the stage it lands in. */
+function activate(tab, { refit = true } = {}) {
+  state.activeTabId = tab?.id ?? null;
+  setActiveViewer(tab?.viewer ?? null);
+  if (tab) state.spread = tab.viewer.spread;
+  if (tab && refit) tab.viewer.refitIfResized();
 }
 
 export function switchTab(id) {
@@ -106,42 +36,8 @@ export function switchTab(id) {
     toast('正在加载文档，稍候再切换', 'err', 2000);
     return;
   }
-  snapshotActive();
-  state.activeTabId = tab.id;
-  restoreTab(tab);
+  activate(tab);
   renderTabs();
-  refit();
-}
-
-/** Lets a closed tab's Document go: a PDF's worker-side resources, an OFD's URLs and faces. */
-function releaseTabDocument(tab) {
-  const doc = tab.doc;
-  if (!doc) return;
-  try {
-    if (tab.kind === 'pdf' || doc.kind === 'pdf') {
-      Promise.resolve(doc.destroy?.()).catch(() => {});
-    } else {
-      engines().ofd?.releaseDocument?.(doc);
-    }
-  } catch {
-    // a Document that cannot be released cleanly is dropped all the same
-  }
-  clearTimeout(tab._zoomTimer);
-  for (const key of TAB_FIELDS) delete tab[key];
-  FRAG_KEYS.forEach((key) => { tab[key] = null; });
-}
-
-/** The view with no tab at all: the empty card, "未打开文件", "/ 0", "就绪". */
-function showNoDocument() {
-  state.activeTabId = null;
-  Object.assign(state, freshTabState());
-  CONTENT_IDS.forEach((id) => $(id)?.replaceChildren());
-  showViewer(false);
-  setDocName(EMPTY_DOC_NAME, '');
-  $('pageTotal').textContent = '/ 0';
-  statusInfoHtml('');
-  syncToolbarEnabled();
-  updateStatusLive();
 }
 
 export function closeTab(id) {
@@ -151,23 +47,13 @@ export function closeTab(id) {
     toast('正在加载文档，稍候再关闭', 'err', 2000);
     return;
   }
-  const wasActive = tab.id === state.activeTabId;
-  if (wasActive) snapshotActive();
   const index = state.tabs.indexOf(tab);
-  const doc = tab.doc;
   state.tabs.splice(index, 1);
-  releaseTabDocument(tab);
-  if (wasActive) {
-    if (state.doc === doc) state.doc = null;
-    if (state.tabs.length) {
-      const next = state.tabs[Math.min(index, state.tabs.length - 1)];
-      state.activeTabId = next.id;
-      restoreTab(next);
-      if (state.mode === 'fitWidth') fitWidth();
-    } else {
-      showNoDocument();
-    }
+  if (tab.id === state.activeTabId) {
+    const next = state.tabs[Math.min(index, state.tabs.length - 1)] || null;
+    activate(next, { refit: next?.viewer.mode === 'fitWidth' });
   }
+  tab.viewer.destroy();
   renderTabs();
 }
 
@@ -190,74 +76,51 @@ export function moveTab(from, to) {
   return true;
 }
 
-function newTabRecord() {
-  return {
-    id: ++state._tabSeq,
-    ...freshTabState(),
-    loaded: false,
-    statusHTML: '',
-    scrollTop: 0,
-    railScroll: 0,
-    pagesFrag: null,
-    railFrag: null,
-    outlineFrag: null,
-  };
-}
-
-/** Puts back the tab that was active before a failed open, or the empty view. */
-function rollBackOpen(tab, previousId) {
-  const at = state.tabs.indexOf(tab);
-  if (at >= 0) state.tabs.splice(at, 1);
-  if (state.tabs.length) {
-    const prev = tabById(previousId) || state.tabs[state.tabs.length - 1];
-    state.activeTabId = prev.id;
-    restoreTab(prev);
-  } else {
-    showNoDocument();
-  }
-}
-
-/** The single entry for opening: a duplicate path switches to its tab; a failed open leaves no tab. */
+/**
+ * The single entry for opening: a duplicate path switches to its tab; otherwise a new tab
+ * (active at once, showing "新标签页") whose viewer is shown when its document is read. A
+ * failed open removes the tab and the tab active before is active again.
+ */
 export async function openInNewTab(bytes, name, path) {
   if (path) {
-    const open = state.tabs.find((t) => t.loaded && t.filePath === path);
+    const open = state.tabs.find((t) => t.loaded && t.viewer.path === path);
     if (open) {
-      setBusy(false);
+      endOpenBusy();
       if (open.id !== state.activeTabId) switchTab(open.id);
       return;
     }
   }
-  snapshotActive();
   const previousId = state.activeTabId;
-  const tab = newTabRecord();
+  const tab = { id: ++state._tabSeq, viewer: new Viewer({ spread: state.spread }), loaded: false };
   state.tabs.push(tab);
   state.activeTabId = tab.id;
-  const jumpTo = state._jumpTo;
-  Object.assign(state, freshTabState(), { _jumpTo: jumpTo });
-  CONTENT_IDS.forEach((id) => $(id)?.replaceChildren());
   renderTabs();
+  let shown = false;
   try {
-    await openFromBytes(bytes, name, path);
-    if (state.activeTabId === tab.id && state.doc) {
-      copyTabFields(state, tab);
-      tab.loaded = true;
-      tab.statusHTML = state._statusHTML || '';
-    }
+    shown = await openFromBytes(tab.viewer, bytes, name, path, () => activate(tab, { refit: false }));
+    tab.loaded = shown;
   } finally {
-    if (!state.doc) rollBackOpen(tab, previousId);
+    if (!shown) {
+      const at = state.tabs.indexOf(tab);
+      if (at >= 0) state.tabs.splice(at, 1);
+      if (activeViewer() === tab.viewer) setActiveViewer(null);
+      const prev = tabById(previousId) || state.tabs[state.tabs.length - 1] || null;
+      activate(prev, { refit: false });
+      tab.viewer.destroy();
+    }
     renderTabs();
   }
 }
 
 function tabElement(tab, isActive) {
-  const live = isActive ? state : tab;
+  const live = tab.viewer;
   const el = document.createElement('div');
   el.className = isActive ? 'tab active' : 'tab';
   el.dataset.tabId = String(tab.id);
-  el.dataset.tip = live.filePath || live.fileName || NEW_TAB_NAME;
+  el.dataset.tip = (tab.loaded && (live.path || live.name)) || NEW_TAB_NAME;
   const name = document.createElement('span');
   name.className = 'tab-name';
-  name.textContent = live.fileName || NEW_TAB_NAME;
+  name.textContent = (tab.loaded && live.name) || NEW_TAB_NAME;
   const close = document.createElement('span');
   close.className = 'tab-close';
   close.textContent = '×';

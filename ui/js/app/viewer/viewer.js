@@ -1,0 +1,395 @@
+// A viewer: one open document in one tab. It owns its engine (DocumentEngine), its DOM (the
+// page box, the thumbnail list, the outline tree), its zoom, fit mode, spread, view rotation
+// and current page, its page and thumbnail views, its rendering queue and its drawn buffer.
+// Hidden viewers keep everything and draw nothing; showing one takes no copying.
+//
+// Hooks for other parts of the page (see event-bus.js for the events it dispatches):
+// - `scrollToRect(index, rectMM)`: brings a rectangle of a page (mm, page frame) into view;
+// - `pageView(index).element`: the page's box, for layers drawn over the page;
+// - after a page is drawn the bus carries 'pagerendered' {viewer, index, element, scale, rotation}.
+import { $, el } from '../dom.js';
+import { bus } from '../event-bus.js';
+import { mark } from '../../trace.js';
+import { MM2PX, computeLayout, findPageAt, normalRotation, turned, SPREAD_GAP } from './geometry.js';
+import { VirtualList } from './virtual-list.js';
+import { PageView } from './page-view.js';
+import { RailView } from './rail-view.js';
+import { RenderQueue, pageOrder } from './render-queue.js';
+import { DrawnBuffer, DRAWN_PAGES_KEPT } from './drawn-buffer.js';
+import { RenderingStates } from './rendering-states.js';
+import { thumbnailsHeld } from '../viewers.js';
+import { MAX_BOX_HEIGHT, scrollPosition, scrollRatioFor } from './scroll-position.js';
+import { rotation } from './rotation.js';
+import { fitting } from './fitting.js';
+
+export { MM2PX };
+export const ZOOM_MIN = 0.1;
+export const ZOOM_MAX = 6;
+export const PROBE_LINE = 0.32;
+const RENDER_DELAY_MS = 70;
+const TOP_MARGIN = 16;
+/** Jumps over more pages than this land at once; shorter ones scroll smoothly. */
+export const SMOOTH_JUMP_PAGES = 3;
+/** Empty placeholders kept in the document beyond each end of the visible pages. */
+const PAGE_OVERSCAN = 30;
+export { MAX_BOX_HEIGHT };
+
+export function clampZoom(z) {
+  return Math.min(ZOOM_MAX, Math.max(ZOOM_MIN, Number(z) || 1));
+}
+
+export class Viewer {
+  constructor({ spread = false } = {}) {
+    this.engine = null;
+    this.name = '';
+    this.path = '';
+    this.statusHtml = '';
+    this.zoom = 1;
+    this.mode = 'fitWidth';
+    this.spread = !!spread;
+    this.current = 0;
+    this.rotation = [];
+    this.active = false;
+    this.scrollTop = 0;
+    this.railScroll = 0;
+    this.scrollingDown = true;
+    this.lastScrollTop = 0;
+    this.zoomTimer = null;
+    this.frame = 0;
+    this.geo = { dims: [], tops: [], rowHeights: [] };
+    this.scrollRatio = 1;
+    this.visiblePages = null;
+    this.pagesBox = el('div', { class: 'pages-box', hidden: '' });
+    this.outlineEl = el('div', { class: 'outline-tree', hidden: '' });
+    this.outlineFlat = [];
+    this.outlineActive = null;
+    this.pageViews = new Map();
+    this.pageList = new VirtualList(this.pagesBox, {
+      element: (i) => this.pageView(i).element,
+      unmounted: (i) => this.dropUndrawn(i),
+      overscan: PAGE_OVERSCAN,
+    });
+    this.rail = new RailView(this);
+    this.buffer = new DrawnBuffer();
+    this.queue = new RenderQueue({
+      pagesWanted: () => (this.zoomTimer ? [] : pageOrder(this.visiblePages, this.pageCount, this.scrollingDown).map((i) => this.pageView(i))),
+      thumbsWanted: () => (this.zoomTimer || thumbnailsHeld() ? [] : this.rail.wanted()),
+      drawn: (view, ok) => this.drawn(view, ok),
+    });
+  }
+
+  get pageCount() {
+    return this.engine?.pageCount ?? 0;
+  }
+
+  /** CSS pixels per millimetre at the present zoom. */
+  get scale() {
+    return MM2PX * this.zoom;
+  }
+
+  get stage() {
+    return $('stage');
+  }
+
+  /** Takes the opened document; the viewer lays it out when it is shown. */
+  load(engine, { name = '', path = '' } = {}) {
+    this.engine = engine;
+    this.name = name;
+    this.path = path;
+    this.current = 0;
+    this.sizeOff = engine.onPageSize?.((i) => this.pageSizeLearnt(i));
+  }
+
+  /** Page i's size in mm before turns; asked of the engine once, again only after it tells of a change. */
+  pageSize(i) {
+    const cache = (this.sizeCache ??= []);
+    if (!cache[i]) {
+      const s = this.engine?.pageSize(i);
+      if (!s) return { w: 210, h: 297 };
+      cache[i] = { w: s.w, h: s.h };
+    }
+    return cache[i];
+  }
+
+  pageRotation(i) {
+    return normalRotation(this.rotation[i]);
+  }
+
+  effectiveSize(i) {
+    return turned(this.pageSize(i), this.pageRotation(i));
+  }
+
+  effectiveSizes() {
+    return Array.from({ length: this.pageCount }, (_, i) => this.effectiveSize(i));
+  }
+
+  pageStep() {
+    return this.spread ? 2 : 1;
+  }
+
+  pageView(i) {
+    let view = this.pageViews.get(i);
+    if (!view) {
+      view = new PageView(this, i);
+      this.pageViews.set(i, view);
+      this.placePage(view);
+    }
+    return view;
+  }
+
+  /** Pages that are neither drawn nor kept go with their element when they leave the list. */
+  dropUndrawn(i) {
+    const view = this.pageViews.get(i);
+    if (!view || this.buffer.has(view)) return;
+    view.cancel();
+    this.pageViews.delete(i);
+  }
+
+  placePage(view) {
+    const i = view.index;
+    const d = this.geo.dims[i];
+    if (!d) return;
+    const top = this.screenTop(this.geo.tops[i] + (this.geo.rowHeights[i] - d.h) / 2);
+    let left = `calc(50% - ${(d.w / 2).toFixed(2)}px)`;
+    if (this.spread) left = i % 2 === 0 ? `calc(50% - ${(SPREAD_GAP / 2 + d.w).toFixed(2)}px)` : `calc(50% + ${SPREAD_GAP / 2}px)`;
+    view.update({ left, top, width: d.w, height: d.h });
+  }
+
+  /**
+   * Sizes and places every page at the present zoom, rotation and spread; the thumbnails too
+   * unless only the zoom changed (`rail: false`: their sizes do not follow the zoom).
+   */
+  layout({ rail = true } = {}) {
+    if (!this.engine) return;
+    this.geo = computeLayout(this.effectiveSizes(), { zoom: this.zoom, spread: this.spread, mm2px: MM2PX });
+    const view = this.active ? this.stage.clientHeight : 0;
+    const boxHeight = Math.min(this.geo.height, MAX_BOX_HEIGHT);
+    this.scrollRatio = scrollRatioFor(this.geo.height, view);
+    this.pageList.setLayout(this.geo.tops, this.geo.rowHeights, boxHeight, this.geo.width);
+    this.pagesBox.classList.toggle('spread', this.spread);
+    for (const view of this.pageViews.values()) this.placePage(view);
+    if (rail || this.rail.tops.length !== this.pageCount) this.rail.layout();
+  }
+
+  pageAt(offset) {
+    return findPageAt(this.geo.tops, offset, this.spread);
+  }
+
+  /** Mounts what the view needs and lets the queue draw it. */
+  refresh() {
+    if (!this.active || !this.engine) return;
+    const stage = this.stage;
+    const seen = this.pageList.update(this.docOffset(), stage.clientHeight);
+    if (this.scrollRatio !== 1) for (const i of this.pageList.mounted.keys()) this.placePage(this.pageView(i));
+    if (seen && this.spread && seen[1] % 2 === 0 && seen[1] + 1 < this.pageCount) seen[1] += 1;
+    this.visiblePages = seen;
+    this.rail.refresh();
+    this.queue.pump();
+  }
+
+  /** The stage scrolled: the current page, the reading progress, then what to draw (once per frame). */
+  onScroll() {
+    if (!this.active || this.frame) return;
+    this.frame = requestAnimationFrame(() => {
+      this.frame = 0;
+      if (!this.active || !this.engine) return;
+      const stage = this.stage;
+      this.scrollingDown = stage.scrollTop >= this.lastScrollTop;
+      this.lastScrollTop = stage.scrollTop;
+      this.setCurrent(this.pageAt(this.docOffset() + PROBE_LINE * stage.clientHeight));
+      bus.dispatch('updateviewarea', { viewer: this });
+      this.refresh();
+    });
+  }
+
+  onRailScroll() {
+    if (!this.active) return;
+    this.rail.refresh();
+    this.queue.pump();
+  }
+
+  setCurrent(index, force = false) {
+    if (index === this.current && !force) return;
+    const previous = this.current;
+    this.current = index;
+    this.rail.markCurrent(index, previous);
+    bus.dispatch('pagechanging', { viewer: this, index, previous });
+  }
+
+  drawn(view, ok) {
+    if (!ok) return;
+    if (view.isPage) {
+      const visible = this.visiblePages ? this.visiblePages[1] - this.visiblePages[0] + 1 : 1;
+      this.buffer.touch(view, { limit: Math.max(DRAWN_PAGES_KEPT, 2 * visible + 1), onScreen: (v) => this.isVisible(v.index) });
+      mark('first-page-drawn', this.engine);
+      bus.dispatch('pagerendered', { viewer: this, index: view.index, element: view.element, scale: this.scale, rotation: this.pageRotation(view.index) });
+    } else {
+      mark('first-thumbnail-drawn', this.engine);
+      bus.dispatch('thumbnailrendered', { viewer: this, index: view.index });
+    }
+  }
+
+  isVisible(i) {
+    return !!this.visiblePages && i >= this.visiblePages[0] && i <= this.visiblePages[1];
+  }
+
+  /**
+   * A run of zoom steps draws once: drawings under way stop, the drawn pages are stretched,
+   * and drawing starts again 70 ms after the last step. Before any page is drawn there is
+   * nothing to stretch, so drawing starts at once.
+   */
+  setZoom(z, mode = 'custom') {
+    if (!this.engine) return;
+    const zoom = clampZoom(z);
+    if (zoom === this.zoom && mode === this.mode && this.geo.tops.length === this.pageCount) return;
+    this.zoom = zoom;
+    this.mode = mode;
+    this.layout({ rail: false });
+    this.queue.cancelWhere((v) => v.isPage);
+    clearTimeout(this.zoomTimer);
+    this.zoomTimer = null;
+    if (this.buffer.size) {
+      this.zoomTimer = setTimeout(() => {
+        this.zoomTimer = null;
+        this.refresh();
+      }, RENDER_DELAY_MS);
+    }
+    bus.dispatch('scalechanging', { viewer: this, scale: this.zoom, mode });
+    this.refresh();
+  }
+
+  /** Goes to page i: a short hop scrolls smoothly, a long one (or `smooth: false`) lands at once. */
+  goPage(i, { smooth = true } = {}) {
+    if (!this.engine) return;
+    const n = this.pageCount;
+    let index = Math.min(Math.max(Math.trunc(Number(i) || 0), 0), Math.max(n - 1, 0));
+    if (this.spread) index -= index % 2;
+    const far = Math.abs(index - this.current) > SMOOTH_JUMP_PAGES;
+    this.setDocOffset((this.geo.tops[index] ?? 0) - TOP_MARGIN, far || !smooth ? 'auto' : 'smooth');
+    this.setCurrent(index, true);
+  }
+
+  toggleSpread() {
+    if (!this.engine) return;
+    this.spread = !this.spread;
+    const page = this.current;
+    this.layout();
+    bus.dispatch('spreadmodechanged', { viewer: this, spread: this.spread });
+    this.fitWidth();
+    this.goPage(page);
+  }
+
+  /**
+   * A page's own size became known: lay out again, keeping the page being read in place.
+   * Sizes that arrive together (a PDF's pages read in the background) make one layout a frame.
+   */
+  pageSizeLearnt(index) {
+    if (this.sizeCache) this.sizeCache[index] = undefined;
+    (this.sizesLearnt ??= new Set()).add(index);
+    if (this.sizeFrame) return;
+    this.sizeFrame = requestAnimationFrame(() => {
+      this.sizeFrame = 0;
+      const learnt = [...this.sizesLearnt];
+      this.sizesLearnt.clear();
+      // a size that turns out as assumed changes nothing (and must not stop a smooth scroll)
+      if (!this.engine || !learnt.some((i) => this.sizeDiffers(i))) return;
+      if (!this.active) {
+        this.layout();
+        return;
+      }
+      this.keepPageInPlace(() => { this.layout(); this.refit(); });
+      this.refresh();
+    });
+  }
+
+  /** Whether page i's size differs from the one it is laid out with. */
+  sizeDiffers(i) {
+    const laid = this.geo.dims[i];
+    if (!laid) return true;
+    const { w, h } = this.effectiveSize(i);
+    return Math.abs(w * this.scale - laid.w) > 0.01 || Math.abs(h * this.scale - laid.h) > 0.01;
+  }
+
+  /** Puts the viewer's DOM in place (with the ids the page's style and tests know) and starts drawing. */
+  show() {
+    if (!this.pagesBox.parentNode) $('viewer').append(this.pagesBox);
+    if (!this.rail.listEl.parentNode) $('rail').append(this.rail.listEl);
+    if (!this.outlineEl.parentNode) $('outline').append(this.outlineEl);
+    this.pagesBox.id = 'pages';
+    this.rail.listEl.id = 'railList';
+    this.outlineEl.id = 'outlineTree';
+    for (const box of [this.pagesBox, this.rail.listEl, this.outlineEl]) box.hidden = false;
+    this.active = true;
+    this.engine?.activate?.();
+    const stage = this.stage;
+    stage.scrollTop = this.scrollTop;
+    this.lastScrollTop = this.scrollTop;
+    $('rail').scrollTop = this.railScroll;
+    if (this.rail.sheetWidth !== this.rail.measure()) this.rail.layout();
+    if (this.held) return;
+    this.queue.start();
+    this.refresh();
+  }
+
+  /** Shown but not drawing yet (a document being fitted before its first page is drawn). */
+  hold() {
+    this.held = true;
+  }
+
+  resume() {
+    this.held = false;
+    if (!this.active) return;
+    this.queue.start();
+    this.refresh();
+  }
+
+  /** Takes the viewer's DOM out of sight (nothing is copied) and stops its drawing. */
+  hide() {
+    if (!this.active) return;
+    this.scrollTop = this.stage.scrollTop;
+    this.railScroll = $('rail').scrollTop;
+    this.active = false;
+    cancelAnimationFrame(this.frame);
+    this.frame = 0;
+    this.queue.stop();
+    for (const box of [this.pagesBox, this.rail.listEl, this.outlineEl]) {
+      box.removeAttribute('id');
+      box.hidden = true;
+    }
+    this.engine?.release?.();
+  }
+
+  /** Counts for diagnosis and tests: views drawn, drawing, and placeholders in the document. */
+  stats() {
+    const views = [...this.pageViews.values()];
+    return {
+      drawn: views.filter((v) => v.renderingState === RenderingStates.FINISHED).map((v) => v.index).sort((a, b) => a - b),
+      running: views.filter((v) => v.renderingState === RenderingStates.RUNNING).map((v) => v.index),
+      mounted: this.pageList.mountedCount,
+      thumbsMounted: this.rail.list.mountedCount,
+      queueIdle: this.queue.idle,
+    };
+  }
+
+  async destroy() {
+    this.hide();
+    clearTimeout(this.zoomTimer);
+    cancelAnimationFrame(this.sizeFrame);
+    this.queue.stop();
+    for (const view of this.pageViews.values()) view.destroy();
+    this.pageViews.clear();
+    this.rail.destroy();
+    this.pagesBox.remove();
+    this.outlineEl.remove();
+    this.sizeOff?.();
+    const engine = this.engine;
+    this.engine = null;
+    try {
+      await engine?.destroy?.();
+    } catch {
+      // a document that cannot be released cleanly is dropped all the same
+    }
+  }
+}
+
+Object.assign(Viewer.prototype, scrollPosition, rotation, fitting);

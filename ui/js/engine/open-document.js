@@ -4,6 +4,7 @@ import { detectKind } from './detect.js';
 import { abortError, throwIfAborted } from './interface.js';
 import { ofdEngine } from './ofd-engine.js';
 import { pdfEngine } from './pdf-engine.js';
+import { mark } from '../trace.js';
 
 export const MSG_UNSUPPORTED = '不支持的文件类型，请选择 OFD 或 PDF';
 
@@ -16,6 +17,7 @@ const OPENERS = {
   },
   async ofd(bytes) {
     const ofd = await import('../ofd.js');
+    mark('engine-loaded'); // the PDF engine marks its own once PDF.js itself is in
     const doc = await ofd.parseOfd(bytes);
     doc.kind = 'ofd';
     ofd.activateDocument(doc); // a document just opened is the one about to be shown

@@ -65,7 +65,9 @@ test('boot reads the state, listens, opens pending files and then the start-up f
   await page.waitForFunction(() => window.__lumvo.tabs.length === 3 && window.__lumvo.tabs.every((t) => t.loaded));
   assert.deepEqual(await tabNames(page), ['a.ofd', 'b.ofd', 'c.ofd']);
   const names = (await calls(page)).map(([n, a]) => (n === 'read_file' ? `read ${a.path}` : n));
-  assert.deepEqual(names.filter((n) => n !== 'save_state' && !n.startsWith('read')).slice(0, 4), ['load_state', 'listen', 'take_pending_files', 'startup_file']);
+  // The PDF warm-up beside the first script may ask for the start-up file and listen first.
+  const boot = names.slice(names.indexOf('load_state'));
+  assert.deepEqual(boot.filter((n) => n !== 'save_state' && !n.startsWith('read')).slice(0, 4), ['load_state', 'listen', 'take_pending_files', 'startup_file']);
   assert.deepEqual(names.filter((n) => n.startsWith('read')), ['read /docs/a.ofd', 'read /docs/b.ofd', 'read /docs/c.ofd']);
   const saved = await page.evaluate(() => window.__calls.filter(([n]) => n === 'save_state').map(([, a]) => a.data));
   const last = saved.at(-1);

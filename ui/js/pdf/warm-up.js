@@ -12,7 +12,11 @@ export function warmUpPdf() {
 }
 
 const host = globalThis.HostBridge;
-if (host && typeof host.invoke === 'function') {
+const src = new URLSearchParams(globalThis.location?.search || '').get('src');
+if (src) {
+  // A page opened on one document leaves the host's documents alone.
+  if (looksLikePdf(src)) warmUpPdf();
+} else if (host && typeof host.invoke === 'function') {
   host.invoke('startup_file').then((path) => looksLikePdf(path) && warmUpPdf(), () => {});
   host.listen?.('open-file', (payload) => {
     const path = typeof payload === 'string' ? payload : payload?.payload;

@@ -27,6 +27,9 @@ describe('opening three documents at once in the real program', { skip }, () => 
     for (const p of paths) copyFileSync(sample, p);
     const app = startApp(box, [paths[0]], { LUMVO_TRACE_STARTUP: '1' });
     try {
+      // The two later launches go together once the first is the running instance (a launch
+      // that won the race would be the window itself).
+      await waitFor(() => /^lumvo-trace instance /m.test(app.output().stderr), 'the first launch running as the instance', 30000);
       const later = await Promise.all(paths.slice(1).map((p) => runApp(box, [p], 30000)));
       assert.deepEqual(later.map((r) => r.code), [0, 0], later.map((r) => r.stderr).join('\n'));
       await findWindow(box, undefined, app);

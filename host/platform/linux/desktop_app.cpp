@@ -147,6 +147,7 @@ int run_desktop_app(const std::vector<std::string>& argv, AssetTable assets, Dia
     case SingleInstance::Role::Primary:
     case SingleInstance::Role::Alone: break;
   }
+  trace("instance");  // later launches now hand over to this one
 
   int gtk_argc = 1;
   char* gtk_argv0 = const_cast<char*>(argv.empty() ? "lumvo" : argv[0].c_str());

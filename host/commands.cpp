@@ -36,7 +36,8 @@ std::string with_default_extension(const std::string& path, const std::vector<st
   return name.find('.') == std::string::npos ? path + "." + exts[0] : path;
 }
 
-Commands::Commands(CommandContext context) : ctx_(std::move(context)), table_(make_table()) {}
+Commands::Commands(CommandContext context)
+    : ctx_(std::move(context)), print_(ctx_.env, ctx_.tasks, ctx_.printer), table_(make_table()) {}
 
 CommandTable Commands::make_table() {
   using S = ArgType;
@@ -69,6 +70,13 @@ CommandTable Commands::make_table() {
       {"add_trusted_root", {}, [this](json&, CommandReply reply) { add_trusted_root_command(ctx_.dialogs, ctx_.env, std::move(reply)); }},
       {"remove_trusted_root", {{"id", S::String}},
        [this, text](json& args, CommandReply reply) { reply(remove_trusted_root_command(ctx_.env, text(args, "id"))); }},
+      // printing: a job of prepared pages, then the print dialog
+      {"print_begin", {}, [this](json& args, CommandReply reply) { print_.begin(args, std::move(reply)); }},
+      {"print_page", {{"job", S::String}, {"data", S::String}},
+       [this](json& args, CommandReply reply) { print_.add_page(args, std::move(reply)); }},
+      {"print_run", {{"job", S::String}, {"title", S::String}, {"twoUp", S::Boolean}},
+       [this](json& args, CommandReply reply) { print_.run(args, std::move(reply)); }},
+      {"print_cancel", {{"job", S::String}}, [this](json& args, CommandReply reply) { print_.cancel(args, std::move(reply)); }},
   });
 }
 

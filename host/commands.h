@@ -11,7 +11,9 @@
 
 #include "command_table.h"
 #include "pending_files.h"
+#include "print_commands.h"
 #include "platform/dialogs.h"
+#include "platform/printer.h"
 #include "platform/environment.h"
 #include "platform/task_runner.h"
 
@@ -24,6 +26,7 @@ struct CommandContext {
   PendingFiles& pending;
   std::vector<std::string> argv;                      // this process's command line
   std::function<std::optional<std::string>()> icon;   // the icon installed with the association
+  Printer* printer = nullptr;                         // none: the print commands answer that printing is unavailable
 };
 
 // The largest document read_file hands to the page: the page holds it whole, and so do
@@ -56,6 +59,7 @@ class Commands {
   CommandOutcome save_state(const std::string& data);
 
   CommandContext ctx_;
+  PrintCommands print_;
   CommandTable table_;
 };
 

@@ -66,7 +66,8 @@ TEST(CommandTable, TheHostAnswersEveryCommandOfThePage) {
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"add_trusted_root", "app_dir", "assoc_set", "assoc_status", "data_dir",
                                              "file_name_of",
-                                             "load_state", "pick_doc", "read_file", "remove_trusted_root", "save_doc",
+                                             "load_state", "pick_doc", "print_begin", "print_cancel", "print_page",
+                                             "print_run", "read_file", "remove_trusted_root", "save_doc",
                                              "save_state", "startup_file", "take_pending_files", "trusted_roots",
                                              "verify_signatures"}));
 }

@@ -15,6 +15,7 @@
 #include "commands.h"
 #include "data_folder.h"
 #include "gtk_dialogs.h"
+#include "gtk_print.h"
 #include "graphics_warmup.h"
 #include "gtk_window.h"
 #include "page_view.h"
@@ -168,7 +169,9 @@ int run_desktop_app(const std::vector<std::string>& argv, AssetTable assets, Dia
     auto logo = find_asset(assets, "/img/logo.png");
     return logo ? std::optional(logo->bytes) : std::nullopt;
   };
-  Commands commands({env, dialogs, tasks, pending, argv, icon});
+  const auto print_folder = host_data_folder(env);
+  GtkPrinter printer(gtk_window, print_folder ? std::optional(*print_folder / "print-settings.ini") : std::nullopt);
+  Commands commands({env, dialogs, tasks, pending, argv, icon, &printer});
   WindowStateMemory geometry(env, clock, window);
 
   std::unique_ptr<PageView> page;

@@ -1,0 +1,48 @@
+// A print job's private folder of prepared pages (see print_job.h).
+#include "print_job.h"
+
+#include <stdlib.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace lumvo {
+
+namespace fs = std::filesystem;
+
+std::unique_ptr<PrintJob> PrintJob::create(const fs::path& temp_root, std::string& error) {
+  std::string pattern = (temp_root / "lumvo-print-XXXXXX").string();
+  if (!::mkdtemp(pattern.data())) {  // mkdtemp makes the folder with mode 0700
+    error = "无法创建打印临时文件夹 " + temp_root.string() + "（" + std::strerror(errno) + "）";
+    return nullptr;
+  }
+  const fs::path folder(pattern);
+  return std::unique_ptr<PrintJob>(new PrintJob(folder.filename().string(), folder));
+}
+
+PrintJob::~PrintJob() {
+  std::error_code ec;
+  fs::remove_all(folder_, ec);
+}
+
+fs::path PrintJob::file_of(std::size_t index) const {
+  char name[32];
+  std::snprintf(name, sizeof name, "page-%06zu.png", index + 1);
+  return folder_ / name;
+}
+
+fs::path PrintJob::next_page_file() const { return file_of(sizes_.size()); }
+
+std::vector<fs::path> PrintJob::page_files() const {
+  std::vector<fs::path> files;
+  for (std::size_t i = 0; i < sizes_.size(); ++i) files.push_back(file_of(i));
+  return files;
+}
+
+fs::path print_temp_root(const std::optional<std::string>& tmpdir) {
+  return tmpdir && !tmpdir->empty() ? fs::path(*tmpdir) : fs::path("/tmp");
+}
+
+}  // namespace lumvo

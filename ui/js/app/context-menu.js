@@ -3,6 +3,7 @@ import { state } from './state.js';
 import { $, el } from './dom.js';
 import { selectedPageText, copySelection, copyCurrentText, nonSpaceCount } from './copy.js';
 import { setZoom, fitWidth, fitPage, rotatePage, rotateAllPages, resetRotation } from './pageview.js';
+import { printActiveDocument } from './print-action.js';
 
 const EDGE = 8;
 const ZOOM_STEP = 1.2;
@@ -27,6 +28,7 @@ function menuItems() {
     ['旋转全部页 90°', rotateAllPages],
   );
   if ((state.rotation || []).some((deg) => deg % 360 !== 0)) items.push(['复位旋转', resetRotation]);
+  items.push(null, ['打印…', () => printActiveDocument()]); // printing
   return items;
 }
 

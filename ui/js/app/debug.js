@@ -5,6 +5,7 @@ import { switchTab, closeTab, moveTab, renderTabs } from './tabs.js';
 import { openSettings, closeSettings, toggleAssoc, refreshAssocUi } from './settings.js';
 import { effectiveTheme, setTheme, applyTheme } from './theme.js';
 import { pageRotation, rotatePage, rotateAllPages, resetRotation, effectiveSize } from './pageview.js';
+import { printActiveDocument, canPrintActiveTwoUp } from './print-action.js';
 
 let tabDrag = null;
 
@@ -30,6 +31,7 @@ export function installDebug() {
       reset: () => resetRotation(),
       size: (i = state.current) => effectiveSize(i),
     },
+    print: { run: (opts) => printActiveDocument(opts), canTwoUp: () => canPrintActiveTwoUp() }, // printing
     settings: { open: openSettings, close: closeSettings, toggleAssoc, refresh: refreshAssocUi },
     theme: {
       get: () => state.theme,

@@ -14,6 +14,7 @@ import { toggleRail, ensureThumbsVisible } from './rail.js';
 import { toggleOutline } from './outline.js';
 import { copyCurrentText } from './copy.js';
 import { exportCurrentPage, exportAllPng, exportSavePdf } from './export-actions.js';
+import { printActiveDocument, canPrintActiveTwoUp } from './print-action.js';
 import { bindKeys } from './keymap.js';
 import { bindDropOpen } from './drop-open.js';
 import { bindContextMenu, hideContextMenu } from './context-menu.js';
@@ -31,6 +32,12 @@ const MENUS = [
   {
     wrap: 'exportWrap', menu: 'exportMenu', button: 'btnExport',
     actions: { pagePng: exportCurrentPage, allPng: exportAllPng, savePdf: exportSavePdf },
+  },
+  // printing
+  {
+    wrap: 'printWrap', menu: 'printMenu', button: 'btnPrint',
+    actions: { print: () => printActiveDocument(), twoUp: () => printActiveDocument({ twoUp: true }) },
+    onOpen: (menu) => { menu.querySelector('[data-act="twoUp"]').disabled = !canPrintActiveTwoUp(); },
   },
 ];
 
@@ -73,14 +80,14 @@ function bindToolbar() {
 
 /** A button toggles its menu without the click reaching the document; items close, then act. */
 function bindMenus() {
-  for (const { wrap, menu, button, actions } of MENUS) {
+  for (const { menu, button, actions, onOpen } of MENUS) {
     on(button, 'click', (e) => {
       e.stopPropagation();
       if (button === 'btnRotate' && !state.doc) {
         toast('先打开文件再旋转', 'err');
         return;
       }
-      $(menu)?.classList.toggle('on');
+      if ($(menu)?.classList.toggle('on')) onOpen?.($(menu));
     });
     on(menu, 'click', (e) => {
       const item = e.target.closest?.('[data-act]');

@@ -5,6 +5,7 @@ import { goPage, pageStep, setZoom, fitWidth } from './pageview.js';
 import { closeTab, cycleTab } from './tabs.js';
 import { isSettingsOpen, closeSettings } from './settings.js';
 import { selectedPageText, copySelection } from './copy.js';
+import { printActiveDocument } from './print-action.js';
 
 const ZOOM_STEP = 1.2;
 
@@ -47,6 +48,7 @@ const ROWS = [
   [(e, k, ctrl) => ctrl && k === 'w', () => { if (state.activeTabId != null) closeTab(state.activeTabId); }, true],
   [(e, k) => e.ctrlKey && isTabKey(e, k), (e, k) => cycleTab(isBackTab(e, k) ? -1 : 1), true],
   [(e, k, ctrl) => ctrl && k === 't', () => $('btnNewTab')?.click(), true],
+  [(e, k, ctrl) => ctrl && k === 'p', () => printActiveDocument(), true], // printing
   [(e, k) => k === 'pagedown' || k === 'arrowright', () => goPage(state.current + pageStep()), false],
   [(e, k) => k === 'pageup' || k === 'arrowleft', () => goPage(state.current - pageStep()), false],
   [(e, k) => k === 'home', () => goPage(0), false],

@@ -32,6 +32,12 @@ export function canPrintActiveTwoUp() {
   return canPrintTwoUp(Array.from({ length: source.count }, (_, i) => source.sizeMm(i)));
 }
 
+// The host's own print failures already say so.
+function failureText(err) {
+  const message = String(err?.message || err);
+  return message.startsWith('打印失败') ? message : `打印失败：${message}`;
+}
+
 function finished(result) {
   if (result === 'printed') toast(hasHost() ? '已发送打印' : '打印完成', 'ok', 2400);
   else toast('已取消打印', 'info', 2400);
@@ -66,7 +72,7 @@ export async function printActiveDocument({ twoUp = false } = {}) {
     finished(await running);
   } catch (err) {
     if (isAbort(err)) finished('cancelled');
-    else toast(`打印失败：${err?.message || err}`, 'err', 6000);
+    else toast(failureText(err), 'err', 6000);
   } finally {
     progress.close();
     running = null;

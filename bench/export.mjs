@@ -2,34 +2,14 @@
 // generated 100-page OFD and for tracemonkey.pdf (unturned and turned), to PDF and to a
 // PNG archive, with the browser's peak memory (resident set of all its processes).
 // Usage: node bench/export.mjs [pages]   (pages of the generated OFD, default 100)
-import { readFileSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { openBrowser, TEST_PAGE } from '../tests/support/browser.mjs';
 import { corpus } from '../tests/support/paths.mjs';
 import { printTable } from './ofd-table.mjs';
+import { browserRssMB } from './process-memory.mjs';
 import { generateOfd } from '../tools/gen-ofd.mjs';
 
 const pageCount = Number(process.argv[2]) || 100;
-
-/** Resident memory in MB of every process descending from this one (the browser). */
-function browserRssMB() {
-  const parent = new Map();
-  const rss = new Map();
-  for (const pid of readdirSync('/proc').filter((d) => /^\d+$/.test(d))) {
-    try {
-      const status = readFileSync(`/proc/${pid}/status`, 'utf8');
-      parent.set(pid, status.match(/^PPid:\s+(\d+)/m)[1]);
-      rss.set(pid, Number((status.match(/^VmRSS:\s+(\d+)/m) || [0, 0])[1]));
-    } catch { /* process ended meanwhile */ }
-  }
-  const mine = (pid) => {
-    for (let p = pid, hops = 0; p && p !== '0' && hops < 20; p = parent.get(p), hops++) if (p === String(process.pid)) return true;
-    return false;
-  };
-  let kb = 0;
-  for (const [pid, v] of rss) if (pid !== String(process.pid) && mine(pid)) kb += v;
-  return kb / 1024;
-}
 
 async function measure(ctx, job) {
   const base = browserRssMB();

@@ -1,0 +1,200 @@
+// Printing in the real program under a virtual display: Ctrl+P and the 打印 menu open GTK's
+// print dialog, whose print button sends the job to the dialog's file printer (chosen in the
+// print settings the program keeps, seeded here). The printed PDF is read by poppler: page
+// count and sizes, two invoices to an A4 sheet with the cut line, and a page close to the
+// same page drawn by the viewer's engine.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync, spawnSync } from 'node:child_process';
+import { existsSync, mkdirSync, readFileSync, readdirSync, statSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import {
+  closeApp, desktopSkip, findWindow, recentOf, startApp, useDesktop, waitFor, windowGeometry,
+} from '../support/desktop.mjs';
+import { corpus } from '../support/paths.mjs';
+import { openBrowser } from '../support/browser.mjs';
+import { ofdFixture, pageXml, pathObject } from '../support/ofd-fixture.mjs';
+import { userAt } from './user-journey-driver.mjs';
+
+const PRINT_DIALOG_TITLE = 'Print'; // GTK's own title, in the C locale of the sandbox
+const MARK = pathObject({ boundary: '0 0 20 20', data: 'M 0 0 L 20 0 L 20 20 L 0 20 C', attrs: 'Fill="true"', inner: '<ofd:FillColor Value="0 0 0"/>' });
+const INVOICES = ofdFixture({ pages: [pageXml(MARK), pageXml(MARK), pageXml(MARK)], box: '0 0 210 140' });
+const MIXED = ofdFixture({ pages: [pageXml(MARK), pageXml(MARK, { area: '0 0 210 297' }), pageXml(MARK, { area: '0 0 297 210' })], box: '0 0 210 140' });
+const INVOICE_CORPUS = '发票示例.ofd';
+
+const hasPoppler = spawnSync('sh', ['-c', 'command -v pdfinfo && command -v pdftoppm']).status === 0;
+const skip = desktopSkip() || (!hasPoppler && 'poppler-utils (pdfinfo, pdftoppm) is not installed');
+const desktop = skip ? null : useDesktop();
+
+/** Seeds the print settings the program offers in its dialog: the file printer, to `file`, as PDF. */
+function seedPrintSettings(box, file) {
+  mkdirSync(box.hostFolder, { recursive: true });
+  writeFileSync(join(box.hostFolder, 'print-settings.ini'),
+    `[Print Settings]\nprinter=Print to File\noutput-uri=file://${file}\noutput-file-format=pdf\n`);
+}
+
+/** Page sizes in points of a PDF file, from pdfinfo, or null while it cannot be read whole. */
+function pdfPageSizes(file) {
+  if (!existsSync(file) || statSync(file).size === 0) return null;
+  const r = spawnSync('pdfinfo', ['-f', '1', '-l', '999', file], { encoding: 'utf8' });
+  if (r.status !== 0) return null;
+  return [...r.stdout.matchAll(/^Page\s+\d+ size:\s+([\d.]+) x ([\d.]+) pts/gm)].map((m) => [Math.round(m[1]), Math.round(m[2])]);
+}
+
+/** Poppler's grey render of page `n` at `dpi`: { w, h, at(x, y) } with 0 black, 255 white. */
+function greyPage(file, n, dpi) {
+  const root = `${file}-${n}-${dpi}`;
+  execFileSync('pdftoppm', ['-r', String(dpi), '-f', String(n), '-l', String(n), '-gray', '-singlefile', file, root]);
+  const pgm = readFileSync(`${root}.pgm`);
+  const header = pgm.toString('latin1', 0, 40).match(/^P5\s+(\d+)\s+(\d+)\s+255\s/);
+  const [w, h, offset] = [Number(header[1]), Number(header[2]), header[0].length];
+  return { w, h, grey: pgm.subarray(offset), at: (x, y) => pgm[offset + y * w + x] };
+}
+
+/** The centres of the print button and its menu items in a window of this size, measured in Chromium. */
+async function printControls({ w, h }) {
+  const ctx = await openBrowser();
+  try {
+    await ctx.page.setViewportSize({ width: w, height: h });
+    await ctx.page.goto(ctx.url('/ui/index.html'));
+    await ctx.page.waitForFunction(() => !!window.__lumvo);
+    return await ctx.page.evaluate(() => {
+      const centre = (e) => {
+        const b = e.getBoundingClientRect();
+        return [Math.round(b.x + b.width / 2), Math.round(b.y + b.height / 2)];
+      };
+      document.getElementById('printMenu').classList.add('on');
+      return {
+        button: centre(document.getElementById('btnPrint')),
+        twoUp: centre(document.querySelector('#printMenu [data-act="twoUp"]')),
+      };
+    });
+  } finally {
+    await ctx.close();
+  }
+}
+
+/** Starts the program on `doc` with print settings for `out`; { app, user, windowId }. */
+async function programOn(box, doc, out) {
+  seedPrintSettings(box, out);
+  const app = startApp(box, [doc]);
+  const windowId = await findWindow(box, 30000, app);
+  return { app, user: userAt(box), windowId };
+}
+
+/** In the dialog that must appear: the print button (the default, so Enter), then the finished file. */
+async function printFromDialog(box, user, out) {
+  const dialog = await user.waitDialog(PRINT_DIALOG_TITLE, 120000);
+  await user.keys(dialog, 'Return');
+  const sizes = await waitFor(() => pdfPageSizes(out), `${out} to be printed`, 120000, 250);
+  await waitFor(() => readdirSync(box.dirs.tmp).every((n) => !n.startsWith('lumvo-print-')), 'the prepared pages to be removed', 20000);
+  return sizes;
+}
+
+/** Ctrl+P as a user gives it: a click on the page first, so that the web view has the keys. */
+async function pressCtrlP(box, user, windowId) {
+  const { w, h } = windowGeometry(box, windowId);
+  await user.click(windowId, [Math.round(w / 2), Math.round(h / 2)]);
+  await user.keys(windowId, 'ctrl+p');
+}
+
+/** Waits until the document is open: the program puts it at the top of the recent list. */
+function waitDocumentOpen(box, doc) {
+  return waitFor(() => recentOf(box)[0] === doc, `${doc} to open`, 60000, 200);
+}
+
+test('prints every page at its own size through the dialog\'s file printer', { skip }, async () => {
+  const box = desktop.sandbox();
+  const doc = join(box.dirs.home, '混合.ofd');
+  const out = join(box.dirs.home, 'printed.pdf');
+  writeFileSync(doc, MIXED);
+  const { app, user, windowId } = await programOn(box, doc, out);
+  try {
+    await waitDocumentOpen(box, doc);
+    await pressCtrlP(box, user, windowId);
+    const sizes = await printFromDialog(box, user, out);
+    assert.deepEqual(sizes, [[595, 397], [595, 842], [842, 595]]);
+    const first = greyPage(out, 1, 50);
+    const k = 50 / 25.4;
+    assert.ok(first.at(Math.round(10 * k), Math.round(10 * k)) < 60, 'the mark in the top left corner');
+    assert.ok(first.at(Math.round(100 * k), Math.round(70 * k)) > 240, 'white elsewhere');
+    assert.ok(existsSync(join(box.hostFolder, 'print-settings.ini')), 'the settings are kept for the next time');
+  } finally {
+    await closeApp(app);
+  }
+});
+
+test('two invoices to an A4 sheet, with a dashed cut line between them', { skip }, async () => {
+  const box = desktop.sandbox();
+  const doc = join(box.dirs.home, '发票.ofd');
+  const out = join(box.dirs.home, 'two-up.pdf');
+  writeFileSync(doc, INVOICES);
+  const { app, user, windowId } = await programOn(box, doc, out);
+  try {
+    await waitDocumentOpen(box, doc);
+    const controls = await printControls(windowGeometry(box, windowId));
+    await user.click(windowId, controls.button);
+    await user.click(windowId, controls.twoUp);
+    const sizes = await printFromDialog(box, user, out);
+    assert.deepEqual(sizes, [[595, 842], [595, 842]], 'three invoices on two A4 sheets');
+    const sheet = greyPage(out, 1, 50);
+    const px = (mm) => Math.round((mm * 50) / 25.4);
+    // Invoices centred in each half: 4.25 mm above and below each.
+    assert.ok(sheet.at(px(10), px(14)) < 60, 'the first invoice\'s mark');
+    assert.ok(sheet.at(px(10), px(163)) < 60, 'the second invoice\'s mark');
+    const cutRow = Array.from({ length: sheet.w }, (_, x) => Math.min(sheet.at(x, px(148.5)), sheet.at(x, px(148.5) - 1), sheet.at(x, px(148.5) + 1)));
+    const inked = cutRow.filter((v) => v < 235).length / sheet.w;
+    assert.ok(inked > 0.3 && inked < 0.95, `a dashed line across the sheet (${Math.round(inked * 100)}% inked)`);
+  } finally {
+    await closeApp(app);
+  }
+});
+
+test('a printed invoice is close to the page the viewer\'s engine draws', { skip: skip || (!corpus('ofd') && 'document corpus not found') }, async () => {
+  const box = desktop.sandbox();
+  const doc = join(box.dirs.home, INVOICE_CORPUS);
+  const out = join(box.dirs.home, 'invoice.pdf');
+  writeFileSync(doc, execFileSync('cat', [join(corpus('ofd'), INVOICE_CORPUS)]));
+  const { app, user, windowId } = await programOn(box, doc, out);
+  let printed;
+  try {
+    await waitDocumentOpen(box, doc);
+    await pressCtrlP(box, user, windowId);
+    await printFromDialog(box, user, out);
+    printed = greyPage(out, 1, 60);
+  } finally {
+    await closeApp(app);
+  }
+  const ctx = await openBrowser();
+  try {
+    await ctx.page.goto(ctx.url('/ui/index.html'));
+    const screen = await ctx.page.evaluate(async (url) => {
+      const ofd = await import('/ui/js/ofd.js');
+      const ex = await import('/ui/js/exporter.js');
+      const d = await ofd.parseOfd(new Uint8Array(await (await fetch(url)).arrayBuffer()));
+      const c = await ex.ofdPageCanvas(d, 0, 60 / 96, 0);
+      const data = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+      const grey = [];
+      for (let i = 0; i < data.length; i += 4) grey.push(Math.round(0.299 * data[i] + 0.587 * data[i + 1] + 0.114 * data[i + 2]));
+      return { w: c.width, h: c.height, grey };
+    }, `/corpus/ofd/${encodeURIComponent(INVOICE_CORPUS)}`);
+    assert.ok(Math.abs(printed.w - screen.w) <= 1 && Math.abs(printed.h - screen.h) <= 1, `sizes ${printed.w}×${printed.h} and ${screen.w}×${screen.h}`);
+    let sum = 0;
+    let far = 0;
+    const [w, h] = [Math.min(printed.w, screen.w), Math.min(printed.h, screen.h)];
+    for (let y = 0; y < h; y++) {
+      for (let x = 0; x < w; x++) {
+        const d = Math.abs(printed.at(x, y) - screen.grey[y * screen.w + x]);
+        sum += d;
+        if (d > 96) far++;
+      }
+    }
+    const mean = sum / (w * h);
+    // Thresholds: the mean grey difference under 4 of 255 and under 2% of pixels far apart
+    // (anti-aliasing and the two engines' text rasterization differ at edges).
+    assert.ok(mean < 4, `mean difference ${mean.toFixed(2)}`);
+    assert.ok(far / (w * h) < 0.02, `${((100 * far) / (w * h)).toFixed(2)}% of pixels far apart`);
+  } finally {
+    await ctx.close();
+  }
+});

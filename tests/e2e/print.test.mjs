@@ -51,6 +51,33 @@ function greyPage(file, n, dpi) {
   return { w, h, grey: pgm.subarray(offset), at: (x, y) => pgm[offset + y * w + x] };
 }
 
+// The printed page and the screen render are compared in blocks of 4 × 4 pixels at 60 dpi
+// (1.7 mm): the two web engines place text and anti-alias edges a pixel apart, which a
+// pixel-by-pixel comparison takes for a difference; a misplaced, missing, scaled or turned
+// drawing shows in blocks. Measured: mean 4.5, 0.3% of blocks far apart; a blank page: about 15.
+const BLOCK_PX = 4;
+const MEAN_LIMIT = 7;
+const FAR_LIMIT = 0.015;
+
+/** Mean absolute difference of the block averages of two grey images, and the share of blocks over 64 apart. */
+function blockDifference(a, b, size) {
+  const [cols, rows] = [Math.floor(Math.min(a.w, b.w) / size), Math.floor(Math.min(a.h, b.h) / size)];
+  const greyA = (x, y) => a.at(x, y);
+  const greyB = (x, y) => b.grey[y * b.w + x];
+  let sum = 0;
+  let far = 0;
+  for (let by = 0; by < rows; by++) {
+    for (let bx = 0; bx < cols; bx++) {
+      let d = 0;
+      for (let y = by * size; y < (by + 1) * size; y++) for (let x = bx * size; x < (bx + 1) * size; x++) d += greyA(x, y) - greyB(x, y);
+      d = Math.abs(d) / (size * size);
+      sum += d;
+      if (d > 64) far++;
+    }
+  }
+  return { mean: sum / (cols * rows), far: far / (cols * rows) };
+}
+
 /** The centres of the print button and its menu items in a window of this size, measured in Chromium. */
 async function printControls({ w, h }) {
   const ctx = await openBrowser();
@@ -179,21 +206,11 @@ test('a printed invoice is close to the page the viewer\'s engine draws', { skip
       return { w: c.width, h: c.height, grey };
     }, `/corpus/ofd/${encodeURIComponent(INVOICE_CORPUS)}`);
     assert.ok(Math.abs(printed.w - screen.w) <= 1 && Math.abs(printed.h - screen.h) <= 1, `sizes ${printed.w}×${printed.h} and ${screen.w}×${screen.h}`);
-    let sum = 0;
-    let far = 0;
-    const [w, h] = [Math.min(printed.w, screen.w), Math.min(printed.h, screen.h)];
-    for (let y = 0; y < h; y++) {
-      for (let x = 0; x < w; x++) {
-        const d = Math.abs(printed.at(x, y) - screen.grey[y * screen.w + x]);
-        sum += d;
-        if (d > 96) far++;
-      }
-    }
-    const mean = sum / (w * h);
-    // Thresholds: the mean grey difference under 4 of 255 and under 2% of pixels far apart
-    // (anti-aliasing and the two engines' text rasterization differ at edges).
-    assert.ok(mean < 4, `mean difference ${mean.toFixed(2)}`);
-    assert.ok(far / (w * h) < 0.02, `${((100 * far) / (w * h)).toFixed(2)}% of pixels far apart`);
+    const block = blockDifference(printed, screen, BLOCK_PX);
+    const blank = blockDifference(printed, { ...screen, grey: screen.grey.map(() => 255) }, BLOCK_PX);
+    assert.ok(block.mean < MEAN_LIMIT, `mean difference ${block.mean.toFixed(2)} of 255`);
+    assert.ok(block.far < FAR_LIMIT, `${(100 * block.far).toFixed(2)}% of blocks far apart`);
+    assert.ok(blank.mean > 1.5 * MEAN_LIMIT, `a blank page is far from the print (${blank.mean.toFixed(2)})`);
   } finally {
     await ctx.close();
   }

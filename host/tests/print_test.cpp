@@ -136,7 +136,7 @@ TEST_F(PrintCommandsTest, PagesGoToAPrivateFolderThatGoesWhenThePrinterIsDone) {
 
 TEST_F(PrintCommandsTest, CancelledOrFailedPrintsAnswerAndCleanUp) {
   const struct { PrintResult result; CommandOutcome::Kind kind; std::string text; } cases[] = {
-      {{PrintOutcome::Cancelled, {}}, CommandOutcome::Kind::Value, "cancelled"},
+      {{PrintOutcome::Cancelled, ""}, CommandOutcome::Kind::Value, "cancelled"},
       {{PrintOutcome::Failed, "no printer"}, CommandOutcome::Kind::Error, "打印失败：no printer"},
   };
   for (const auto& c : cases) {

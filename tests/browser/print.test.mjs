@@ -17,6 +17,7 @@ const page = (area) => pageXml(MARK, { area });
 // Invoice, A4, and a small page; the document's own box is the invoice's.
 const MIXED_OFD = ofdFixture({ pages: [page(''), page('0 0 210 297'), page('0 0 100 50')], box: '0 0 210 140' });
 const INVOICES_OFD = ofdFixture({ pages: [page(''), page(''), page('')], box: '0 0 210 140' });
+const POSTER_OFD = ofdFixture({ pages: [page('')], box: '0 0 1189 841' }); // A0 landscape
 const PDF = makePdf({ pages: [{ w: 595.28, h: 841.89, box: true }, { w: 841.89, h: 595.28, box: true }] });
 
 const PX_PER_MM = 300 / 25.4;
@@ -28,6 +29,7 @@ before(async () => {
     mounts: {
       '/fx/mixed.ofd': { body: MIXED_OFD, type: 'application/octet-stream' },
       '/fx/invoices.ofd': { body: INVOICES_OFD, type: 'application/octet-stream' },
+      '/fx/poster.ofd': { body: POSTER_OFD, type: 'application/octet-stream' },
       '/fx/two.pdf': { body: Buffer.from(PDF), type: 'application/pdf' },
     },
   });
@@ -126,6 +128,15 @@ test('PDF pages are drawn by PDF.js at print resolution, turned as viewed', asyn
     [[297, 210], ['TL']],
   ]);
   assert.ok(got.pages.every((p) => p.png && p.px[0] === Math.round(297 * PX_PER_MM)));
+});
+
+test('a poster-sized page keeps its size at a lower resolution that the browser can draw', async () => {
+  const got = await evaluate(async () => window.prepareAll(await window.ofdSource('/fx/poster.ofd')));
+  const [p] = got.pages;
+  assert.deepEqual(p.mm.map(Math.round), [1189, 841]);
+  assert.ok(p.px[0] * p.px[1] <= 36e6, `${p.px} within the pixel budget`);
+  assert.ok(p.px[0] > 5000, `${p.px} still sharp enough (over 100 dpi)`);
+  assert.deepEqual(p.corners, ['TL']);
 });
 
 test('cancelling stops between pages: no page after, an AbortError, the host job dropped', async () => {

@@ -23,6 +23,18 @@ export function canPrintTwoUp(sizes) {
   return sizes.length > 0 && sizes.every(fitsHalfA4);
 }
 
+// The most pixels one prepared page may have (an A2 page at 300 dpi): beyond it, a page is
+// prepared at a lower resolution, so that a poster-sized page neither fails to allocate nor
+// takes hundreds of megabytes.
+export const MAX_PAGE_PIXELS = 36e6;
+
+/** The resolution a page of this size (mm) is prepared at: `dpi`, or less for very large pages. */
+export function pageDpi({ w, h }, dpi = PRINT_DPI) {
+  const squareInches = (w / MM_PER_INCH) * (h / MM_PER_INCH);
+  if (!(squareInches > 0) || !Number.isFinite(squareInches)) return dpi;
+  return Math.min(dpi, Math.floor(Math.sqrt(MAX_PAGE_PIXELS / squareInches)));
+}
+
 /** The size in millimetres of a prepared raster. */
 export function rasterSizeMm(canvas, dpi = PRINT_DPI) {
   return { w: canvas.width / printPxPerMm(dpi), h: canvas.height / printPxPerMm(dpi) };

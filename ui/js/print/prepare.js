@@ -1,8 +1,8 @@
-// Preparing pages for print, one at a time: each page is drawn at the print resolution,
-// encoded as PNG, handed on, and its pixels freed before the next page is drawn, so that
-// memory stays flat however many pages there are.
+// Preparing pages for print, one at a time: each page is drawn at the print resolution
+// (less for pages larger than A2), encoded as PNG, handed on, and its pixels freed before
+// the next page is drawn, so that memory stays flat however many pages there are.
 import { abortError, throwIfAborted } from '../engine/interface.js';
-import { PRINT_DPI, rasterSizeMm } from './plan.js';
+import { PRINT_DPI, pageDpi, rasterSizeMm } from './plan.js';
 
 /**
  * A page source for printing.
@@ -38,8 +38,9 @@ export async function preparePages(source, { deliver, indices, signal, onProgres
     throwIfAborted(signal);
     const index = order[k];
     onProgress(k + 1, order.length);
-    const canvas = await source.raster(index, dpi, signal);
-    const { w, h } = rasterSizeMm(canvas, dpi);
+    const pageRes = pageDpi(source.sizeMm(index), dpi);
+    const canvas = await source.raster(index, pageRes, signal);
+    const { w, h } = rasterSizeMm(canvas, pageRes);
     let blob;
     try {
       throwIfAborted(signal);

@@ -80,7 +80,8 @@ void PrintCommands::run(const json& args, CommandReply reply) {
   const int current = args.value("current", 0);
   PrintRequest request{args["title"].get<std::string>(), job->page_files(), lay_out(job->sizes(), two_up),
                        sheet_of_page(std::max(current, 0), two_up)};
-  printer_->print(std::move(request), [job, reply](PrintResult result) {
+  printer_->print(std::move(request), [job, reply](PrintResult result) mutable {
+    job.reset();  // the prepared pages go as soon as the printer is done with them
     if (result.outcome == PrintOutcome::Failed) return reply(CommandOutcome::failure("打印失败：" + result.error));
     reply(CommandOutcome::of(outcome_text(result.outcome)));
   });

@@ -21,9 +21,9 @@ PageSizeMm usable_size(PageSizeMm page) {
 
 // The page centred in a box, made smaller (keeping its shape) when it does not fit.
 Placement centred(int index, PageSizeMm page, double box_y, double box_w, double box_h) {
-  const double shrink = std::min({1.0, (box_w + kTolerance) / page.w, (box_h + kTolerance) / page.h});
-  const double w = std::min(page.w * shrink, box_w);
-  const double h = std::min(page.h * shrink, box_h);
+  const double shrink = std::min({1.0, box_w / page.w, box_h / page.h});
+  const double w = page.w * shrink;
+  const double h = page.h * shrink;
   return {index, (box_w - w) / 2, box_y + (box_h - h) / 2, w, h};
 }
 

@@ -135,20 +135,21 @@ TEST_F(PrintCommandsTest, PagesGoToAPrivateFolderThatGoesWhenThePrinterIsDone) {
 }
 
 TEST_F(PrintCommandsTest, CancelledOrFailedPrintsAnswerAndCleanUp) {
-  const struct { PrintResult result; CommandOutcome::Kind kind; std::string text; } cases[] = {
-      {{PrintOutcome::Cancelled, ""}, CommandOutcome::Kind::Value, "cancelled"},
-      {{PrintOutcome::Failed, "no printer"}, CommandOutcome::Kind::Error, "打印失败：no printer"},
-  };
-  for (const auto& c : cases) {
+  // Runs a one-page job to the printer's `result`; the answer, and whether the folder is gone.
+  const auto finish = [&](PrintResult result) {
     const auto job = begin();
     page(job);
     CommandOutcome answer = CommandOutcome::failure("no answer");
     commands->dispatch("print_run", {{"job", job}, {"title", "x"}, {"twoUp", false}}, [&](CommandOutcome o) { answer = std::move(o); });
-    printer.pending(c.result);
-    EXPECT_EQ(answer.kind, c.kind);
-    EXPECT_EQ(answer.kind == CommandOutcome::Kind::Error ? answer.error : answer.value.get<std::string>(), c.text);
-    EXPECT_FALSE(std::filesystem::exists(folder(job)));
-  }
+    printer.pending(std::move(result));
+    return std::make_pair(answer, std::filesystem::exists(folder(job)));
+  };
+  const auto [cancelled, cancelled_kept] = finish({PrintOutcome::Cancelled, "ignored"});
+  EXPECT_EQ(cancelled.value, "cancelled");
+  EXPECT_FALSE(cancelled_kept);
+  const auto [failed, failed_kept] = finish({PrintOutcome::Failed, "no printer"});
+  EXPECT_EQ(failed.error, "打印失败：no printer");
+  EXPECT_FALSE(failed_kept);
 }
 
 TEST_F(PrintCommandsTest, BadPagesAreRefusedAndNothingIsKept) {

@@ -4,12 +4,11 @@
 import { A4 } from './plan.js';
 
 const HALF = A4.h / 2;
-const TOLERANCE_MM = 0.5;
 
 function centred(page, top) {
-  const shrink = Math.min(1, (A4.w + TOLERANCE_MM) / page.widthMm, (HALF + TOLERANCE_MM) / page.heightMm);
-  const w = Math.min(page.widthMm * shrink, A4.w);
-  const h = Math.min(page.heightMm * shrink, HALF);
+  const shrink = Math.min(1, A4.w / page.widthMm, HALF / page.heightMm);
+  const w = page.widthMm * shrink;
+  const h = page.heightMm * shrink;
   return { page, x: (A4.w - w) / 2, y: top + (HALF - h) / 2, w, h };
 }
 

@@ -32,7 +32,9 @@ std::optional<double> page_side_mm(const json& value) {
 void PrintCommands::begin(const json&, CommandReply reply) {
   job_.reset();
   std::string error;
-  std::shared_ptr<PrintJob> job = PrintJob::create(print_temp_root(env_.get("TMPDIR")), error);
+  const auto temp_root = print_temp_root(env_.get("TMPDIR"));
+  remove_abandoned_print_folders(temp_root);
+  std::shared_ptr<PrintJob> job = PrintJob::create(temp_root, error);
   if (!job) return reply(CommandOutcome::failure(error));
   job_ = job;
   reply(CommandOutcome::of(job_->id()));

@@ -40,6 +40,10 @@ class PrintJob {
   std::vector<PageSizeMm> sizes_;
 };
 
+// Removes the job folders under `temp_root` left by a process of this program that has
+// ended (killed while it printed): folders are named after the process that made them.
+void remove_abandoned_print_folders(const std::filesystem::path& temp_root);
+
 // The folder for temporary files: $TMPDIR when set, else /tmp.
 std::filesystem::path print_temp_root(const std::optional<std::string>& tmpdir);
 

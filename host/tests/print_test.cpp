@@ -1,6 +1,7 @@
 // Printing: where pages go on paper, and the page's print commands over a fake printer.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "commands.h"
 #include "fakes.h"
@@ -178,6 +179,18 @@ TEST_F(PrintCommandsTest, ANewJobOrACancelDropsThePreparedPages) {
   page(second);
   EXPECT_EQ(call("print_cancel", {{"job", second}}).kind, CommandOutcome::Kind::Value);
   EXPECT_FALSE(std::filesystem::exists(folder(second)));
+}
+
+TEST_F(PrintCommandsTest, FoldersOfAnEndedProcessAreRemovedOthersKept) {
+  const auto tmp = user.root / "tmp";
+  // A process id above the kernel's largest never runs; this process runs.
+  const std::string ended = "lumvo-print-4999999-abcdef", alive = "lumvo-print-" + std::to_string(::getpid()) + "-ghijkl";
+  for (const auto& name : {ended, alive, std::string("lumvo-print-x-123456"), std::string("other-4999999-x")})
+    testing::write_text(tmp / name / "page-000001.png", "x");
+  begin();
+  EXPECT_FALSE(std::filesystem::exists(tmp / ended));
+  for (const auto& kept : {alive, std::string("lumvo-print-x-123456"), std::string("other-4999999-x")})
+    EXPECT_TRUE(std::filesystem::exists(tmp / kept)) << kept;
 }
 
 TEST(PrintCommandsWithoutPrinter, SayThatPrintingIsUnavailable) {

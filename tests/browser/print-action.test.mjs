@@ -57,7 +57,7 @@ test('Ctrl+P, the 打印 menu and the context menu print the document turned as 
     ['menu', async () => { await page.click('#btnPrint'); await page.click('#printMenu [data-act="print"]'); }],
     ['context menu', async () => {
       await page.click('#pages .page', { button: 'right' });
-      await page.click('#ctxMenu .ctx-item >> text=打印…');
+      await page.click('#ctxMenu .ctx-item:has-text("打印…")');
     }],
   ];
   for (const [k, [way, act]] of ways.entries()) {

@@ -18,6 +18,7 @@ function menuItems() {
   if (selected) items.push([`复制选中内容（${nonSpaceCount(selected)} 字）`, copySelection]);
   items.push(
     ['复制本页全部文字', copyCurrentText],
+    ['打印…', () => printActiveDocument()], // printing
     null,
     ['放大', () => setZoom(state.zoom * ZOOM_STEP)],
     ['缩小', () => setZoom(state.zoom / ZOOM_STEP)],
@@ -28,7 +29,6 @@ function menuItems() {
     ['旋转全部页 90°', rotateAllPages],
   );
   if ((state.rotation || []).some((deg) => deg % 360 !== 0)) items.push(['复位旋转', resetRotation]);
-  items.push(null, ['打印…', () => printActiveDocument()]); // printing
   return items;
 }
 

@@ -56,7 +56,9 @@ test('Ctrl+P, the 打印 menu and the context menu print the document turned as 
     ['Ctrl+P', () => page.keyboard.press('Control+p')],
     ['menu', async () => { await page.click('#btnPrint'); await page.click('#printMenu [data-act="print"]'); }],
     ['context menu', async () => {
-      await page.click('#pages .page', { button: 'right' });
+      // A right click where the page lies, without the scroll into view that would close the menu.
+      const stage = await page.locator('#stage').boundingBox();
+      await page.mouse.click(stage.x + stage.width / 2, stage.y + stage.height / 2, { button: 'right' });
       await page.click('#ctxMenu .ctx-item:has-text("打印…")');
     }],
   ];

@@ -26,9 +26,10 @@ const LOG_SCRIPT = `window.addEventListener('DOMContentLoaded', () => {
   window.__progressLog = [];
   window.__toastLog = [];
   new MutationObserver(() => {
-    const t = document.querySelector('#printProgress .print-progress-text')?.textContent;
+    const pill = document.getElementById('busy');
+    const t = pill.classList.contains('on') && pill.querySelector('.busy-cancel') ? document.getElementById('busyText').textContent : '';
     if (t && window.__progressLog.at(-1) !== t) window.__progressLog.push(t);
-  }).observe(document.body, { childList: true, subtree: true, characterData: true });
+  }).observe(document.body, { childList: true, subtree: true, characterData: true, attributes: true, attributeFilter: ['class'] });
   new MutationObserver((list) => {
     for (const m of list) for (const n of m.addedNodes) if (n.classList?.contains('toast')) window.__toastLog.push(n.textContent);
   }).observe(document.getElementById('toasts'), { childList: true });
@@ -65,7 +66,7 @@ test('Ctrl+P, the 打印 menu and the context menu print the document turned as 
   for (const [k, [way, act]] of ways.entries()) {
     await act();
     await page.waitForFunction((n) => window.__fakeHost.calls.filter(([c]) => c === 'print_run').length === n, k + 1);
-    await page.waitForFunction(() => !document.getElementById('printProgress'));
+    await page.waitForFunction(() => !document.getElementById('busy').classList.contains('on'));
     const runs = await hostCalls(page, 'print_run');
     assert.deepEqual(runs.at(-1), { job: 'job-1', title: '报告', twoUp: false, current: 0 }, way);
   }
@@ -95,18 +96,20 @@ test('two to a sheet: offered for invoices, refused for A4 pages', async () => {
   await report.close();
 });
 
-test('the cancel button stops preparing; the host drops the job and nothing is printed', async () => {
+test('the cancel button stops preparing; the host drops the job and nothing is printed; the tab stays meanwhile', async () => {
   // The host holds page 1, so the user cancels while it travels.
   const page = await viewer('/docs/报告.ofd', { print_page: { defer: true } });
   await page.keyboard.press('Control+p');
   await page.waitForFunction(() => !!window.__fakeHost.waiting.print_page);
-  await page.click('#printProgress button');
+  await page.keyboard.press('Control+w');
+  assert.equal(await page.evaluate(() => window.__lumvo.tabs.length), 1, 'the document being printed stays open');
+  await page.click('#busy .busy-cancel');
   await page.evaluate(() => window.__fakeHost.release('print_page', 1));
   await page.waitForFunction(() => window.__fakeHost.calls.some(([c]) => c === 'print_cancel'));
-  await page.waitForFunction(() => !document.getElementById('printProgress'));
+  await page.waitForFunction(() => !document.getElementById('busy').classList.contains('on'));
   assert.equal((await hostCalls(page, 'print_page')).length, 1);
   assert.deepEqual(await hostCalls(page, 'print_run'), []);
-  assert.deepEqual(await page.evaluate(() => window.__toastLog), ['已取消打印']);
+  assert.deepEqual((await page.evaluate(() => window.__toastLog)).slice(1), ['已取消打印'], 'after the refused close');
   await page.close();
 });
 

@@ -7,4 +7,3 @@ export { printWithHost } from './print/host-print.js';
 export { printInBrowser } from './print/browser-print.js';
 export { layOutSheets } from './print/sheets.js';
 export { mountPrintSheets, unmountPrintSheets } from './print/print-dom.js';
-export { showPrintProgress } from './print/progress.js';

@@ -4,8 +4,9 @@ import { activeViewer } from './viewers.js';
 import { hasHost, invoke } from './bridge.js';
 import { toast } from './feedback.js';
 import { baseName } from './doc-kind.js';
+import { beginBusy, showBusyCancel } from './busy.js';
 import {
-  canPrintTwoUp, engineSource, printInBrowser, printWithHost, showPrintProgress,
+  canPrintTwoUp, engineSource, printInBrowser, printWithHost, progressText,
 } from '../print.js';
 import { isAbort } from '../engine/interface.js';
 
@@ -31,6 +32,22 @@ function failureText(err) {
   return message.startsWith('打印失败') ? message : `打印失败：${message}`;
 }
 
+/**
+ * The progress on the busy pill ("正在准备打印 {i}/{n}" and 取消) while pages are prepared;
+ * tabs stay as they are meanwhile, so the document being printed stays open.
+ */
+function showProgress(controller) {
+  const busy = beginBusy('正在准备打印…');
+  const removeCancel = showBusyCancel(controller, '取消打印');
+  return {
+    update: (done, total) => busy.update(progressText(done, total)),
+    close: () => {
+      removeCancel();
+      busy.end();
+    },
+  };
+}
+
 function finished(result) {
   if (result === 'printed') toast(hasHost() ? '已发送打印' : '打印完成', 'ok', 2400);
   else toast('已取消打印', 'info', 2400);
@@ -52,7 +69,7 @@ export async function printActiveDocument({ twoUp = false } = {}) {
     return;
   }
   const controller = new AbortController();
-  const progress = showPrintProgress(() => controller.abort());
+  const progress = showProgress(controller);
   const options = {
     twoUp,
     title: baseName(viewer.name) || 'Lumvo',

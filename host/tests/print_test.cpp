@@ -92,7 +92,9 @@ struct PrintCommandsTest : ::testing::Test {
   void SetUp() override {
     std::filesystem::create_directories(user.root / "tmp");
     user.env.vars["TMPDIR"] = (user.root / "tmp").string();
-    commands = std::make_unique<Commands>(CommandContext{user.env, dialogs, tasks, pending, {"lumvo"}, nullptr, &printer});
+    CommandContext context{user.env, dialogs, tasks, pending, {"lumvo"}, nullptr};
+    context.printer = &printer;
+    commands = std::make_unique<Commands>(std::move(context));
   }
   CommandOutcome call(const std::string& name, json args) {
     CommandOutcome got = CommandOutcome::failure("no answer");

@@ -178,7 +178,9 @@ int run_desktop_app(const std::vector<std::string>& argv, AssetTable assets, Dia
   FontconfigMatcher fonts;
   const auto print_folder = host_data_folder(env);
   GtkPrinter printer(gtk_window, print_folder ? std::optional(*print_folder / "print-settings.ini") : std::nullopt);
-  Commands commands({env, dialogs, tasks, pending, argv, icon, &fonts, nullptr, {}, &printer});
+  CommandContext context{env, dialogs, tasks, pending, argv, icon, &fonts};
+  context.printer = &printer;
+  Commands commands(std::move(context));
   WindowStateMemory geometry(env, clock, window);
 
   std::unique_ptr<PageView> page;

@@ -38,7 +38,8 @@ std::string with_default_extension(const std::string& path, const std::vector<st
   return name.find('.') == std::string::npos ? path + "." + exts[0] : path;
 }
 
-Commands::Commands(CommandContext context) : ctx_(std::move(context)), saves_(ctx_.tasks), table_(make_table()) {}
+Commands::Commands(CommandContext context)
+    : ctx_(std::move(context)), saves_(ctx_.tasks), print_(ctx_.env, ctx_.tasks, ctx_.printer), table_(make_table()) {}
 
 Commands::~Commands() = default;
 
@@ -95,6 +96,13 @@ CommandTable Commands::make_table() {
        [this, text](json& args, CommandReply reply) { reply(remove_trusted_root_command(ctx_.env, text(args, "id"))); }},
       {"system_font", {{"family", S::String}, {"text", S::String}},
        [this, text](json& args, CommandReply reply) { reply(system_font_command(ctx_.fonts, text(args, "family"), text(args, "text"))); }},
+      // printing: a job of prepared pages, then the print dialog
+      {"print_begin", {}, [this](json& args, CommandReply reply) { print_.begin(args, std::move(reply)); }},
+      {"print_page", {{"job", S::String}, {"data", S::String}},
+       [this](json& args, CommandReply reply) { print_.add_page(args, std::move(reply)); }},
+      {"print_run", {{"job", S::String}, {"title", S::String}, {"twoUp", S::Boolean}},
+       [this](json& args, CommandReply reply) { print_.run(args, std::move(reply)); }},
+      {"print_cancel", {{"job", S::String}}, [this](json& args, CommandReply reply) { print_.cancel(args, std::move(reply)); }},
   });
 }
 

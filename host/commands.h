@@ -13,7 +13,9 @@
 #include "convert.h"
 #include "pending_files.h"
 #include "save_sessions.h"
+#include "print_commands.h"
 #include "platform/dialogs.h"
+#include "platform/printer.h"
 #include "platform/environment.h"
 #include "platform/font_matcher.h"
 #include "platform/task_runner.h"
@@ -30,6 +32,7 @@ struct CommandContext {
   FontMatcher* fonts = nullptr;                       // the system's fonts, when they can be asked
   ConvertRun* convert = nullptr;                      // `lumvo --convert`: the run the page works on
   std::function<void()> convert_done;                 // the page has reported every file
+  Printer* printer = nullptr;                         // none: the print commands answer that printing is unavailable
 };
 
 // The largest document read_file hands to the page: the page holds it whole, and so do
@@ -72,6 +75,7 @@ class Commands {
 
   CommandContext ctx_;
   SaveSessions saves_;
+  PrintCommands print_;
   CommandTable table_;
 };
 

@@ -178,17 +178,23 @@ describe('drawing', () => {
     ]);
   });
 
-  test('OFD: an SVG per purpose, turned by the view', async () => {
+  test('OFD: an SVG for the screen and thumbnails, a canvas on white for export and print, turned by the view', async () => {
     const r = await inPage(async (open) => {
       const { engine } = await open('/fx/ten.ofd');
       const out = [];
       for (const purpose of ['screen', 'thumbnail', 'export', 'print']) {
-        const svg = await engine.render(0, { purpose, scale: 2, rotation: purpose === 'print' ? 90 : 0 });
-        out.push([svg.tagName, svg.getAttribute('viewBox'), svg.querySelectorAll('text').length]);
+        const drawn = await engine.render(0, { purpose, scale: 2, rotation: purpose === 'print' ? 90 : 0, pixelRatio: purpose === 'export' ? 2 : 1 });
+        if (drawn.tagName === 'svg') out.push([drawn.tagName, drawn.getAttribute('viewBox'), drawn.querySelectorAll('text').length]);
+        else out.push([drawn.tagName, drawn.width, drawn.height, [...drawn.getContext('2d').getImageData(0, 0, 1, 1).data]]);
       }
       return out;
     });
-    assert.deepEqual(r, [['svg', '0 0 210 297', 1], ['svg', '0 0 210 297', 1], ['svg', '0 0 210 297', 1], ['svg', '0 0 297 210', 1]]);
+    assert.deepEqual(r, [
+      ['svg', '0 0 210 297', 1],
+      ['svg', '0 0 210 297', 1],
+      ['CANVAS', 840, 1188, [255, 255, 255, 255]], // scale × pixel ratio pixels per millimetre
+      ['CANVAS', 594, 420, [255, 255, 255, 255]],
+    ]);
   });
 
   test('PDF: a cancel while the library draws cancels its render task, rejects and leaves an empty canvas', { skip: corpusSkip('pdf') }, async () => {

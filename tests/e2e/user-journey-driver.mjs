@@ -30,8 +30,8 @@ export async function controlCentres({ width = 1240, height = 840 } = {}) {
         return [Math.round(b.x + b.width / 2), Math.round(b.y + b.height / 2)];
       };
       const out = {};
-      for (const id of ['btnOpen', 'btnExport', 'btnRotate', 'btnSide', 'btnSettings', 'btnSignatures']) out[id] = centre(document.getElementById(id));
-      for (const [menu, prefix] of [['exportMenu', 'export'], ['rotateMenu', 'rotate']]) {
+      for (const id of ['btnOpen', 'btnExport', 'btnPrint', 'btnRotate', 'btnSide', 'btnSettings', 'btnSignatures']) out[id] = centre(document.getElementById(id));
+      for (const [menu, prefix] of [['exportMenu', 'export'], ['rotateMenu', 'rotate'], ['printMenu', 'print']]) {
         const m = document.getElementById(menu);
         m.classList.add('on');
         for (const item of m.querySelectorAll('[data-act]')) out[`${prefix}.${item.dataset.act}`] = centre(item);

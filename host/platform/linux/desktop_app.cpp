@@ -18,6 +18,7 @@
 #include "data_folder.h"
 #include "fontconfig_matcher.h"
 #include "gtk_dialogs.h"
+#include "gtk_print.h"
 #include "graphics_warmup.h"
 #include "gtk_window.h"
 #include "page_view.h"
@@ -176,7 +177,11 @@ int run_desktop_app(const std::vector<std::string>& argv, AssetTable assets, Dia
     return logo ? std::optional(logo->bytes) : std::nullopt;
   };
   FontconfigMatcher fonts;
-  Commands commands({env, dialogs, tasks, pending, argv, icon, &fonts});
+  const auto print_folder = host_data_folder(env);
+  GtkPrinter printer(gtk_window, print_folder ? std::optional(*print_folder / "print-settings.ini") : std::nullopt);
+  CommandContext context{env, dialogs, tasks, pending, argv, icon, &fonts};
+  context.printer = &printer;
+  Commands commands(std::move(context));
   WindowStateMemory geometry(env, clock, window);
 
   std::unique_ptr<PageView> page;

@@ -90,7 +90,7 @@ test('the context menu stays 8 px inside the window and lists reset only after a
   });
   assert.ok(Math.abs(placed.right - 8) < 0.6 && Math.abs(placed.bottom - 8) < 0.6, JSON.stringify(placed));
   assert.deepEqual(await menuLabels(), [
-    '复制本页全部文字', '—', '放大', '缩小', '适应宽度', '适应整页', '—', '旋转本页 90°', '旋转全部页 90°',
+    '复制本页全部文字', '打印…', '—', '放大', '缩小', '适应宽度', '适应整页', '—', '旋转本页 90°', '旋转全部页 90°',
   ]);
 
   await page.click('#ctxMenu .ctx-item:has-text("旋转本页 90°")');

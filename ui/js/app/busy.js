@@ -1,7 +1,7 @@
 // The busy tracker: every piece of work that must hold off tab switching opens its own entry
 // and ends it; the pill shows while any entry is open, with the text of the newest one. An
 // export that ends does not end an open that is still reading its file.
-import { $ } from './dom.js';
+import { $, el } from './dom.js';
 import { bus } from './event-bus.js';
 
 const open = [];
@@ -43,4 +43,15 @@ export function isBusy() {
 /** How many entries are open (diagnosis). */
 export function busyCount() {
   return open.length;
+}
+
+/**
+ * A cancel button on the busy pill for one running job (an export, a print): a click aborts
+ * `controller`. Returns the function that removes the button.
+ */
+export function showBusyCancel(controller, title) {
+  const button = el('button', { class: 'busy-cancel', type: 'button', text: '取消', title });
+  button.addEventListener('click', () => controller.abort(), { once: true });
+  $('busy')?.append(button);
+  return () => button.remove();
 }

@@ -1,4 +1,4 @@
-// The page context menu: copy, zoom, fit and rotate commands at the pointer, kept inside the window.
+// The page context menu: copy, print, zoom, fit and rotate commands at the pointer, kept inside the window.
 import { activeViewer } from './viewers.js';
 import { $, el } from './dom.js';
 import { actionLabel, isEnabled, runAction } from './actions.js';
@@ -7,7 +7,7 @@ const EDGE = 8;
 
 /** The menu's rows: action ids, null for a separator; rows whose action is not enabled are left out. */
 const ITEMS = [
-  'copySelection', 'copyPage', null, 'zoomIn', 'zoomOut', 'fitWidth', 'fitPage', null,
+  'copySelection', 'copyPage', 'print', null, 'zoomIn', 'zoomOut', 'fitWidth', 'fitPage', null,
   'rotatePage', 'rotateAll', 'resetRotation',
 ];
 /** Rows listed only when their action is enabled; the others are always listed. */

@@ -8,6 +8,7 @@ import { effectiveTheme, setTheme, applyTheme } from './theme.js';
 import { actionIds, actionLabel, isEnabled, runAction } from './actions.js';
 import { busyCount } from './busy.js';
 import { pageRotation, rotatePage, rotateAllPages, resetRotation, effectiveSize } from './pageview.js';
+import { canPrintActiveTwoUp } from './print-action.js';
 
 let tabDrag = null;
 
@@ -33,6 +34,7 @@ export function installDebug() {
       reset: () => resetRotation(),
       size: (i = cur()) => effectiveSize(i),
     },
+    print: { run: ({ twoUp = false } = {}) => runAction(twoUp ? 'printTwoUp' : 'print'), canTwoUp: () => canPrintActiveTwoUp() },
     settings: { open: openSettings, close: closeSettings, toggleAssoc, refresh: refreshAssocUi },
     theme: {
       get: () => state.theme,

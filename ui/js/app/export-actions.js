@@ -3,9 +3,10 @@
 // as its pages are made, through a save session; the busy pill carries a cancel button, and
 // a cancelled or failed export leaves no file. Without a host the bytes are downloaded.
 import { activeViewer } from './viewers.js';
-import { $, el } from './dom.js';
+import { $ } from './dom.js';
 import { hasHost, invoke } from './bridge.js';
 import { setBusy, toast } from './feedback.js';
+import { showBusyCancel } from './busy.js';
 import { baseName } from './doc-kind.js';
 import { pageRotation } from './pageview.js';
 import { schedulePdf } from './pdf-queue.js';
@@ -74,14 +75,6 @@ async function openExportSink({ name, filterName, exts, mime }) {
   return session ? hostSaveSink(invoke, session) : null;
 }
 
-/** A cancel button on the busy pill for one running export; returns the function that removes it. */
-function showCancelButton(controller) {
-  const button = el('button', { class: 'busy-cancel', type: 'button', text: '取消', title: '取消导出' });
-  button.addEventListener('click', () => controller.abort(), { once: true });
-  $('busy')?.append(button);
-  return () => button.remove();
-}
-
 /**
  * One export from start to toast. `produce(job, sink, signal)` writes the file into the sink
  * (and closes it) from the document and view rotations as they were when the action started
@@ -107,7 +100,7 @@ async function runExport(produce, target, okText, errMs) {
       toast('已取消保存', 'ok', 3200);
       return;
     }
-    removeCancel = showCancelButton(controller);
+    removeCancel = showBusyCancel(controller, '取消导出');
     await produce(job, sink, controller.signal);
     toast(okText(job), 'ok', 3200);
   } catch (err) {

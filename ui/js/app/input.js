@@ -1,4 +1,4 @@
-// Input bindings: toolbar controls, the rotate and export menus, Ctrl+wheel zoom, window
+// Input bindings: toolbar controls, the rotate, export and print menus, Ctrl+wheel zoom, window
 // resize, scrolling; the keyboard map, dropping files, the context menu and the settings
 // panel bind their own events from here.
 import { activeViewer } from './viewers.js';
@@ -7,6 +7,7 @@ import { openFromFileObj } from './opening.js';
 import { goPage, setZoom, zoom } from './pageview.js';
 import { syncPageUi } from './chrome.js';
 import { runAction } from './actions.js';
+import { canPrintActiveTwoUp } from './print-action.js';
 import { bindKeys } from './keymap.js';
 import { bindDropOpen } from './drop-open.js';
 import { bindContextMenu, hideContextMenu } from './context-menu.js';
@@ -24,10 +25,17 @@ const BUTTONS = {
   btnOutline: 'toggleOutline', btnSide: 'toggleRail', btnCopy: 'copyPage',
 };
 
-/** The two drop-downs: the button's action, and each item's (by `data-act`). */
+/**
+ * The drop-downs: the button's action (or a plain toggle), each item's (by `data-act`), and
+ * what to refresh in the menu as it opens.
+ */
 const MENUS = [
   { wrap: 'rotateWrap', menu: 'rotateMenu', button: 'btnRotate', run: 'rotateMenu', items: { cur: 'rotatePage', all: 'rotateAll', reset: 'resetRotation' } },
   { wrap: 'exportWrap', menu: 'exportMenu', button: 'btnExport', items: { pagePng: 'exportPagePng', allPng: 'exportAllPng', savePdf: 'exportPdf' } },
+  {
+    wrap: 'printWrap', menu: 'printMenu', button: 'btnPrint', items: { print: 'print', twoUp: 'printTwoUp' },
+    onOpen: (menu) => { menu.querySelector('[data-act="twoUp"]').disabled = !canPrintActiveTwoUp(); },
+  },
 ];
 
 function on(id, type, handler) {
@@ -53,11 +61,11 @@ function bindToolbar() {
 
 /** A button toggles its menu without the click reaching the document; items close, then act. */
 function bindMenus() {
-  for (const { menu, button, run, items } of MENUS) {
+  for (const { menu, button, run, items, onOpen } of MENUS) {
     on(button, 'click', (e) => {
       e.stopPropagation();
       if (run) runAction(run);
-      else $(menu)?.classList.toggle('on');
+      else if ($(menu)?.classList.toggle('on')) onOpen?.($(menu));
     });
     on(menu, 'click', (e) => {
       const item = e.target.closest?.('[data-act]');

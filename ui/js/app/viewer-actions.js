@@ -16,6 +16,7 @@ import { toggleRail } from './rail.js';
 import { toggleOutline } from './outline.js';
 import { toggleSignaturePanel } from './signature-panel.js';
 import { exportCurrentPage, exportAllPng, exportSavePdf } from './export-actions.js';
+import { printActiveDocument } from './print-action.js';
 
 export const ZOOM_STEP = 1.2;
 
@@ -56,6 +57,8 @@ export function registerViewerActions() {
     nextTab: { label: '下一个标签页', run: () => cycleTab(1), keys: [ctrlTab(false)], prevent: true },
     prevTab: { label: '上一个标签页', run: () => cycleTab(-1), keys: [ctrlTab(true)], prevent: true },
     newTab: { label: '新建标签页', run: pickAndOpen, keys: ['Ctrl+T'] },
+    print: { label: '打印…', run: () => printActiveDocument(), keys: ['Ctrl+P'] },
+    printTwoUp: { label: '每张纸打印两页', run: () => printActiveDocument({ twoUp: true }) },
     nextPage: { label: '下一页', run: () => goPage(current() + pageStep()), keys: ['PageDown', 'ArrowRight'] },
     prevPage: { label: '上一页', run: () => goPage(current() - pageStep()), keys: ['PageUp', 'ArrowLeft'] },
     firstPage: { label: '第一页', run: () => goPage(0), keys: ['Home'] },

@@ -54,7 +54,9 @@ export const PURPOSES = Object.freeze(['screen', 'thumbnail', 'export', 'print']
  * @property {(index:number, options:{purpose:RenderPurpose, scale:number, rotation?:number,
  *            pixelRatio?:number, signal?:AbortSignal}) => Promise<Element>} render
  *           Draws a page: `scale` is CSS pixels per millimetre, `rotation` the view's turn in
- *           degrees (0, 90, 180, 270). Rejects with an AbortError when the signal fires.
+ *           degrees (0, 90, 180, 270). "export" and "print" resolve with a canvas on white at
+ *           `scale` × `pixelRatio` pixels per millimetre; "screen" and "thumbnail" with the
+ *           engine's own drawing (SVG or canvas). Rejects with an AbortError when the signal fires.
  * @property {(index:number, options?:{signal?:AbortSignal}) => Promise<PageText>} pageText
  * @property {() => Promise<OutlineEntry[]>} outline
  * @property {() => Uint8Array} sourceBytes

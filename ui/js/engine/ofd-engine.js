@@ -1,9 +1,21 @@
 // The OFD adapter: an OFD Document behind the engine interface. Pages are drawn as SVG
-// (vector at any zoom), for every purpose; a page's own size is learnt when it is drawn
-// or asked for.
+// (vector at any zoom) for the screen and thumbnails, and as a canvas on white for export
+// and print (the exporter's raster of the same drawing); a page's own size is learnt when it
+// is drawn or asked for.
 import { throwIfAborted } from './interface.js';
 import { listenerSet } from './listeners.js';
 import { outlineEntries } from './outline-entries.js';
+
+const RASTER_PURPOSES = new Set(['export', 'print']);
+
+/** The page as a canvas on white at `scale` pixels per millimetre (the exporter loads on first use). */
+async function rasterPage(ofd, doc, index, { scale, rotation, signal }) {
+  const { ofdPageCanvas } = await import('../exporter/rasterize.js');
+  throwIfAborted(signal);
+  const canvas = await ofdPageCanvas(doc, index, scale / ofd.MM2PX, rotation);
+  throwIfAborted(signal);
+  return canvas;
+}
 
 const CAPABILITIES = Object.freeze({ pageText: true, signatures: true, outline: true, vectorDrawing: true, textLayer: true });
 
@@ -33,11 +45,13 @@ export function ofdEngine(ofd, doc, bytes) {
       return size(index);
     },
     onPageSize: (listener) => sizeListeners.add(listener),
-    async render(index, { rotation = 0, signal } = {}) {
+    async render(index, { purpose = 'screen', scale = ofd.MM2PX, rotation = 0, pixelRatio = 1, signal } = {}) {
       throwIfAborted(signal);
-      const svg = await ofd.renderPage(doc, index, rotation, { signal });
+      const drawn = RASTER_PURPOSES.has(purpose)
+        ? await rasterPage(ofd, doc, index, { scale: scale * pixelRatio, rotation, signal })
+        : await ofd.renderPage(doc, index, rotation, { signal });
       learnt(index);
-      return svg;
+      return drawn;
     },
     pageText: (index, options) => ofd.ofdPageText(doc, index, options),
     outline: async () => outlineEntries(doc.outline),

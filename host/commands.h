@@ -28,10 +28,10 @@ struct CommandContext {
   TaskRunner& tasks;
   PendingFiles& pending;
   std::vector<std::string> argv;                      // this process's command line
-  std::function<std::optional<std::string>()> icon;   // the icon installed with the association
+  std::function<std::optional<std::string>()> icon = {};  // the icon installed with the association
   FontMatcher* fonts = nullptr;                       // the system's fonts, when they can be asked
   ConvertRun* convert = nullptr;                      // `lumvo --convert`: the run the page works on
-  std::function<void()> convert_done;                 // the page has reported every file
+  std::function<void()> convert_done = {};            // the page has reported every file
   Printer* printer = nullptr;                         // none: the print commands answer that printing is unavailable
 };
 

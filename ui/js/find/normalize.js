@@ -1,0 +1,89 @@
+// The text that find searches: a page's runs folded into one string (full-width forms to
+// half-width, case unless asked, white space settled) with, for every folded character,
+// where it came from. Pure functions: no DOM.
+//
+// White space: a space separates two words of Latin text ("the" is not found in "that
+// here"); next to a Chinese character or between two digits it means nothing, and the
+// boundary between two runs (a line break, a number drawn as two objects) means nothing.
+
+// Ideographs, kana, hangul, CJK punctuation and full-width forms: spaces beside them are layout.
+const CJK = /[\u2e80-\u9fff\ua000-\ua4cf\uac00-\ud7af\uf900-\ufaff\ufe30-\ufe4f\uff00-\uffef]/;
+const DIGIT = /[0-9]/;
+const SPACE = /\s/;
+
+/** One UTF-16 code unit folded: full-width ASCII and the ideographic space to their half-width forms. */
+export function foldUnit(ch, caseSensitive) {
+  const code = ch.charCodeAt(0);
+  let out = ch;
+  if (code >= 0xff01 && code <= 0xff5e) out = String.fromCharCode(code - 0xfee0);
+  else if (code === 0x3000) out = ' ';
+  if (!caseSensitive) {
+    const lower = out.toLowerCase();
+    // A letter whose lower case is longer (İ) keeps its form: one unit in, one unit out.
+    if (lower.length === 1) out = lower;
+  }
+  return out;
+}
+
+/** Whether a space between the characters a and b separates words. */
+function spaceCounts(a, b) {
+  if (!a || !b || CJK.test(a) || CJK.test(b)) return false;
+  return !(DIGIT.test(a) && DIGIT.test(b));
+}
+
+/** Folds the units `unitAt(k)`, k < count; returns { text, src } with src[j] the k of text[j]. */
+function foldUnits(count, unitAt, caseSensitive) {
+  let text = '';
+  const src = new Int32Array(count + 1);
+  let n = 0;
+  let pendingSpace = -1;
+  for (let k = 0; k < count; k++) {
+    const ch = foldUnit(unitAt(k), caseSensitive);
+    if (SPACE.test(ch)) {
+      if (pendingSpace < 0) pendingSpace = k;
+      continue;
+    }
+    if (pendingSpace >= 0 && spaceCounts(text[text.length - 1], ch)) {
+      text += ' ';
+      src[n++] = pendingSpace;
+    }
+    pendingSpace = -1;
+    text += ch;
+    src[n++] = k;
+  }
+  return { text, src: src.subarray(0, n) };
+}
+
+/**
+ * A page's searchable text. `runStarts[r]` is the first unit of run r in the runs' strings
+ * taken together; `src[j]` is the unit of `text[j]`.
+ */
+export function foldPageText(runs, caseSensitive = false) {
+  const runStarts = new Int32Array(runs.length + 1);
+  let all = '';
+  runs.forEach((run, r) => {
+    runStarts[r] = all.length;
+    all += run.str;
+  });
+  runStarts[runs.length] = all.length;
+  const { text, src } = foldUnits(all.length, (k) => all[k], caseSensitive);
+  return { text, src, runStarts };
+}
+
+/** The query folded as page text is; empty when it holds nothing but white space. */
+export function foldQuery(query, caseSensitive = false) {
+  const q = String(query ?? '');
+  return foldUnits(q.length, (k) => q[k], caseSensitive).text;
+}
+
+/** The run and the unit within it of unit k of the runs taken together. */
+export function unitPosition(runStarts, k) {
+  let lo = 0;
+  let hi = runStarts.length - 2;
+  while (lo < hi) {
+    const mid = (lo + hi + 1) >> 1;
+    if (runStarts[mid] <= k) lo = mid;
+    else hi = mid - 1;
+  }
+  return { run: lo, unit: k - runStarts[lo] };
+}

@@ -11,6 +11,7 @@ import { installDebug } from './debug.js';
 import { initSignaturePanel } from './signature-panel.js';
 import { initTrustedRootsSettings } from './trusted-roots.js';
 import { VERSION } from '../app-identity.js';
+import { initFind } from './find-wiring.js';
 
 /** The pending jump of the `page` query parameter: page − 1 when it is an integer > 0. */
 export function jumpFromQuery(value) {
@@ -53,6 +54,7 @@ export async function boot() {
   showVersion();
   installDebug();
   bind();
+  initFind();
   initSignaturePanel();
   initTrustedRootsSettings();
   initTooltips();

@@ -1,8 +1,9 @@
-// Copying text: the selection inside the page area, or the whole text of the current PDF page.
+// Copying text: the selection inside the page area, or the whole text of the current page.
 import { state } from './state.js';
 import { $ } from './dom.js';
 import { toast, setBusy } from './feedback.js';
 import { loadEngines } from './engines.js';
+import { readingText } from '../find/reading-order.js';
 
 /** Characters that are not white space (the ideographic space counts as white space). */
 export function nonSpaceCount(text) {
@@ -37,17 +38,19 @@ export async function copySelection() {
   }
 }
 
+/** The whole text of a page: PDF.js's items as they come, an OFD page's runs in reading order. */
+async function pageTextForCopy(doc, page) {
+  const { ofd, pdf } = await loadEngines();
+  if (doc.kind === 'pdf') return pdf.getPdfText(doc, page);
+  return readingText(await ofd.ofdPageText(doc, page));
+}
+
 export async function copyCurrentText() {
   if (!state.doc) return;
-  if (state.kind === 'ofd') {
-    toast('OFD 暂不支持文字提取', 'err');
-    return;
-  }
   const page = state.current;
   setBusy(true, '正在提取文字…');
   try {
-    const { pdf } = await loadEngines();
-    const text = await pdf.getPdfText(state.doc, page);
+    const text = await pageTextForCopy(state.doc, page);
     if (!/\S/u.test(text || '')) throw new Error('本页没有可提取的文字（可能是扫描件）');
     await navigator.clipboard.writeText(text);
     toast(`已复制第 ${page + 1} 页文字（${text.length} 字）`, 'ok');

@@ -117,6 +117,8 @@ export function switchTab(id) {
 function releaseTabDocument(tab) {
   const doc = tab.doc;
   if (!doc) return;
+  // Find: the closed document's search stops (app/find-wiring.js).
+  document.dispatchEvent(new CustomEvent('lumvo:docreleased', { detail: { doc } }));
   try {
     if (tab.kind === 'pdf' || doc.kind === 'pdf') {
       Promise.resolve(doc.destroy?.()).catch(() => {});
@@ -291,4 +293,6 @@ export function renderTabs() {
   strip.style.display = state.tabs.length ? 'flex' : 'none';
   list.replaceChildren(...state.tabs.map((t) => tabElement(t, t.id === state.activeTabId)));
   revealActiveTab();
+  // Find: the bar shows the query of the tab now active (app/find-wiring.js).
+  document.dispatchEvent(new CustomEvent('lumvo:tabshown'));
 }

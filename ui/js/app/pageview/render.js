@@ -71,6 +71,8 @@ export function ensurePage(i) {
       if (node.dataset?.note) ph.append(el('div', { class: 'page-note', text: node.dataset.note }));
       state.rendered.add(i);
       sizeLearnt();
+      // Find highlights and the OFD text layer follow the drawn page (app/find-wiring.js).
+      document.dispatchEvent(new CustomEvent('lumvo:pagerendered', { detail: { doc, index: i, element: ph } }));
       if (doc.kind === 'pdf') attachTextLayer(i, doc, node, ph);
     }, (err) => {
       if (state.doc !== doc || pageRotation(i) !== rotation) return;

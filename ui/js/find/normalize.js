@@ -5,6 +5,7 @@
 // White space: a space separates two words of Latin text ("the" is not found in "that
 // here"); next to a Chinese character or between two digits it means nothing, and the
 // boundary between two runs (a line break, a number drawn as two objects) means nothing.
+// A hyphen that ends a line before a letter joins the word it broke ("Trace-" / "Monkey").
 
 // Ideographs, kana, hangul, CJK punctuation and full-width forms: spaces beside them are layout.
 const CJK = /[\u2e80-\u9fff\ua000-\ua4cf\uac00-\ud7af\uf900-\ufaff\ufe30-\ufe4f\uff00-\uffef]/;
@@ -31,13 +32,17 @@ function spaceCounts(a, b) {
   return !(DIGIT.test(a) && DIGIT.test(b));
 }
 
-/** Folds the units `unitAt(k)`, k < count; returns { text, src } with src[j] the k of text[j]. */
-function foldUnits(count, unitAt, caseSensitive) {
+/**
+ * Folds the units `unitAt(k)`, k < count, leaving out those in `skip`; returns
+ * { text, src } with src[j] the k of text[j].
+ */
+function foldUnits(count, unitAt, caseSensitive, skip = null) {
   let text = '';
   const src = new Int32Array(count + 1);
   let n = 0;
   let pendingSpace = -1;
   for (let k = 0; k < count; k++) {
+    if (skip?.has(k)) continue;
     const ch = foldUnit(unitAt(k), caseSensitive);
     if (SPACE.test(ch)) {
       if (pendingSpace < 0) pendingSpace = k;
@@ -66,8 +71,31 @@ export function foldPageText(runs, caseSensitive = false) {
     all += run.str;
   });
   runStarts[runs.length] = all.length;
-  const { text, src } = foldUnits(all.length, (k) => all[k], caseSensitive);
+  const { text, src } = foldUnits(all.length, (k) => all[k], caseSensitive, lineEndHyphens(runs, runStarts));
   return { text, src, runStarts };
+}
+
+const HYPHENS = new Set(['-', '\u00ad', '\u2010']);
+const LETTER = /\p{L}/u;
+
+/** Whether run b starts on a line below the end of run a (its first box lies lower). */
+function startsLineBelow(a, b) {
+  const last = a.chars?.[a.chars.length - 1];
+  const next = b.chars?.[0];
+  return Boolean(last && next) && next.y > last.y + last.h / 2;
+}
+
+/** The units of hyphens that end a line before a word goes on in the next run. */
+function lineEndHyphens(runs, runStarts) {
+  let skip = null;
+  for (let r = 0; r + 1 < runs.length; r++) {
+    const a = runs[r].str;
+    if (!HYPHENS.has(a[a.length - 1]) || !LETTER.test(a[a.length - 2] ?? '')) continue;
+    const b = runs[r + 1];
+    if (!LETTER.test(b.str[0] ?? '') || !startsLineBelow(runs[r], b)) continue;
+    (skip ||= new Set()).add(runStarts[r + 1] - 1);
+  }
+  return skip;
 }
 
 /** The query folded as page text is; empty when it holds nothing but white space. */

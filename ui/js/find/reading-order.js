@@ -48,13 +48,25 @@ function groupLines(entries, lo, size) {
   return lines;
 }
 
-/** The separator between two runs of a line: a gap of a character or more reads as a space. */
-function separator(prev, next, gap, size) {
+/** The usual gap between neighbouring characters of a run along the axis (letter spacing). */
+function ownGap(entry, along, extent) {
+  const chars = entry.run.chars;
+  if (chars.length < 2) return 0;
+  let sum = 0;
+  for (let k = 1; k < chars.length; k++) sum += chars[k][along] - (chars[k - 1][along] + chars[k - 1][extent]);
+  return Math.max(0, sum / (chars.length - 1));
+}
+
+/**
+ * The separator between two runs of a line: a gap wider than the runs' own letter spacing
+ * by a character (a third of one in Latin text) reads as a space.
+ */
+function separator(prev, next, gap, size, spacing) {
   const a = prev.run.str.at(-1) ?? '';
   const b = next.run.str[0] ?? '';
   if (/\s/.test(a) || /\s/.test(b)) return '';
   const wide = CJK.test(a) || CJK.test(b);
-  return gap > (wide ? 1 : 0.3) * size ? ' ' : '';
+  return gap - spacing > (wide ? 1 : 0.3) * size ? ' ' : '';
 }
 
 function orderedLine(line, along, extent) {
@@ -64,7 +76,8 @@ function orderedLine(line, along, extent) {
     const prev = line.entries[k - 1];
     const gap = e.box[along] - (prev.box[along] + prev.box[extent]);
     const size = Math.max(1e-6, Math.min(prev.run.fontSize || prev.box.h, e.run.fontSize || e.box.h));
-    return { run: e.i, sep: separator(prev, e, gap, size) };
+    const spacing = Math.max(ownGap(prev, along, extent), ownGap(e, along, extent));
+    return { run: e.i, sep: separator(prev, e, gap, size, spacing) };
   });
 }
 

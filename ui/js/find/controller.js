@@ -98,6 +98,8 @@ export function createFindController({ pageCount, pageText, startPage = () => 0,
 
   async function start(r) {
     try {
+      // The page in view goes first, alone, so that its matches show at once.
+      if (pageCount) await searchPage(r, r.order[r.next++]);
       await Promise.all(Array.from({ length: Math.min(pagesAtOnce, pageCount) }, () => worker(r)));
       if (r !== run) return;
       r.done = true;

@@ -9,54 +9,64 @@
 
 // Ideographs, kana, hangul, CJK punctuation and full-width forms: spaces beside them are layout.
 const CJK = /[\u2e80-\u9fff\ua000-\ua4cf\uac00-\ud7af\uf900-\ufaff\ufe30-\ufe4f\uff00-\uffef]/;
-const DIGIT = /[0-9]/;
 const SPACE = /\s/;
 
 /** One UTF-16 code unit folded: full-width ASCII and the ideographic space to their half-width forms. */
-export function foldUnit(ch, caseSensitive) {
-  const code = ch.charCodeAt(0);
-  let out = ch;
-  if (code >= 0xff01 && code <= 0xff5e) out = String.fromCharCode(code - 0xfee0);
-  else if (code === 0x3000) out = ' ';
-  if (!caseSensitive) {
-    const lower = out.toLowerCase();
-    // A letter whose lower case is longer (İ) keeps its form: one unit in, one unit out.
-    if (lower.length === 1) out = lower;
-  }
-  return out;
+function foldCode(code, caseSensitive) {
+  if (code < 0x80) return !caseSensitive && code >= 0x41 && code <= 0x5a ? code + 32 : code;
+  let out = code;
+  if (code >= 0xff01 && code <= 0xff5e) out = code - 0xfee0;
+  else if (code === 0x3000) return 0x20;
+  if (caseSensitive) return out;
+  if (out < 0x80) return out >= 0x41 && out <= 0x5a ? out + 32 : out;
+  const lower = String.fromCharCode(out).toLowerCase();
+  // A letter whose lower case is longer (İ) keeps its form: one unit in, one unit out.
+  return lower.length === 1 ? lower.charCodeAt(0) : out;
 }
 
-/** Whether a space between the characters a and b separates words. */
+const isSpaceCode = (c) => c === 0x20 || (c >= 0x09 && c <= 0x0d) || (c > 0x7f && SPACE.test(String.fromCharCode(c)));
+const isCjkCode = (c) => c >= 0x2e80 && CJK.test(String.fromCharCode(c));
+const isDigitCode = (c) => c >= 0x30 && c <= 0x39;
+
+/** Whether a space between the characters a and b (codes, 0 for none) separates words. */
 function spaceCounts(a, b) {
-  if (!a || !b || CJK.test(a) || CJK.test(b)) return false;
-  return !(DIGIT.test(a) && DIGIT.test(b));
+  if (!a || !b || isCjkCode(a) || isCjkCode(b)) return false;
+  return !(isDigitCode(a) && isDigitCode(b));
+}
+
+/** Text from a list of codes, in slices (an argument list has a length limit). */
+function textOf(codes, n) {
+  let text = '';
+  for (let at = 0; at < n; at += 8192) text += String.fromCharCode.apply(null, codes.subarray(at, Math.min(n, at + 8192)));
+  return text;
 }
 
 /**
- * Folds the units `unitAt(k)`, k < count, leaving out those in `skip`; returns
- * { text, src } with src[j] the k of text[j].
+ * Folds the units of `source`, leaving out those in `skip`; returns { text, src } with
+ * src[j] the index in `source` of text[j].
  */
-function foldUnits(count, unitAt, caseSensitive, skip = null) {
-  let text = '';
-  const src = new Int32Array(count + 1);
+function foldUnits(source, caseSensitive, skip = null) {
+  const count = source.length;
+  const codes = new Uint16Array(count);
+  const src = new Int32Array(count);
   let n = 0;
   let pendingSpace = -1;
   for (let k = 0; k < count; k++) {
     if (skip?.has(k)) continue;
-    const ch = foldUnit(unitAt(k), caseSensitive);
-    if (SPACE.test(ch)) {
+    const c = foldCode(source.charCodeAt(k), caseSensitive);
+    if (isSpaceCode(c)) {
       if (pendingSpace < 0) pendingSpace = k;
       continue;
     }
-    if (pendingSpace >= 0 && spaceCounts(text[text.length - 1], ch)) {
-      text += ' ';
+    if (pendingSpace >= 0 && spaceCounts(n ? codes[n - 1] : 0, c)) {
+      codes[n] = 0x20;
       src[n++] = pendingSpace;
     }
     pendingSpace = -1;
-    text += ch;
+    codes[n] = c;
     src[n++] = k;
   }
-  return { text, src: src.subarray(0, n) };
+  return { text: textOf(codes, n), src: src.subarray(0, n) };
 }
 
 /**
@@ -71,7 +81,7 @@ export function foldPageText(runs, caseSensitive = false) {
     all += run.str;
   });
   runStarts[runs.length] = all.length;
-  const { text, src } = foldUnits(all.length, (k) => all[k], caseSensitive, lineEndHyphens(runs, runStarts));
+  const { text, src } = foldUnits(all, caseSensitive, lineEndHyphens(runs, runStarts));
   return { text, src, runStarts };
 }
 
@@ -100,8 +110,7 @@ function lineEndHyphens(runs, runStarts) {
 
 /** The query folded as page text is; empty when it holds nothing but white space. */
 export function foldQuery(query, caseSensitive = false) {
-  const q = String(query ?? '');
-  return foldUnits(q.length, (k) => q[k], caseSensitive).text;
+  return foldUnits(String(query ?? ''), caseSensitive).text;
 }
 
 /** The run and the unit within it of unit k of the runs taken together. */

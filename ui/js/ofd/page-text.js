@@ -14,7 +14,7 @@ import { applyPoint, IDENTITY, multiply, objectMatrix } from './matrix.js';
 import { baseTransform } from './objects.js';
 import { readPageXml } from './render.js';
 import { templateRefs, templateRoot } from './templates.js';
-import { codeLayout, readAngle, textPlacementStyle } from './text-layout.js';
+import { codeIsColumn, codeLayout, readAngle, textPlacementStyle } from './text-layout.js';
 import { familyFor, leadingChars } from './text.js';
 import { attr, collect, first, nums, parseBox } from './xml.js';
 
@@ -57,18 +57,25 @@ function runAngle(m, style, column) {
   return Math.round(((a % 360) + 360) % 360 * 100) / 100 % 360;
 }
 
-function textRun(code, chars, style, family, m) {
-  const { xs, ys, column } = codeLayout(code, chars, style, family);
+function charBoxes(code, chars, style, family, m) {
+  const { xs, ys } = codeLayout(code, chars, style, family);
   const boxes = [];
   chars.forEach((ch, i) => {
     const corners = glyphCorners(measuredAdvance(ch, style.size, family), style.size, style.charRotation);
     const box = charBox(m, xs[i], ys[i], corners, style.hscale);
     for (let k = 0; k < ch.length; k++) boxes.push(box);
   });
+  return boxes;
+}
+
+/** A run whose character boxes are laid out when first read (find reads most runs' text only). */
+function textRun(code, chars, style, family, m) {
+  const column = codeIsColumn(code, chars.length, style);
   const read = readAngle(style);
+  let boxes = null;
   return {
     str: chars.join(''),
-    chars: boxes,
+    get chars() { return (boxes ||= charBoxes(code, chars, style, family, m)); },
     angle: runAngle(m, style, column),
     vertical: column || read === 90 || read === 270,
     fontSize: round3(style.size * Math.sqrt(Math.abs(m[0] * m[3] - m[1] * m[2]))),

@@ -70,16 +70,27 @@ function verticalLayout(code, chars, style) {
   return { xs, ys, moves: true, column: true };
 }
 
+/** The steps down of a horizontal code (line breaks by DeltaY), and what they make of it. */
+function downSteps(code, count, read) {
+  const dy = read === 0 ? parseDelta(attr(code, 'DeltaY'), count) : [];
+  const moves = read !== 0 || dy.some((v) => v !== 0);
+  // A code that steps down by DeltaY and gives no DeltaX at all is a column of characters.
+  const column = read === 0 && moves && !attr(code, 'DeltaX');
+  return { dy, moves, column };
+}
+
+/** Whether a code of `count` characters is laid out as a column (read downwards). */
+export function codeIsColumn(code, count, style) {
+  return style.vertical || downSteps(code, count, readAngle(style)).column;
+}
+
 function horizontalLayout(code, chars, style, family) {
   const gaps = parseDelta(attr(code, 'DeltaX'), chars.length);
   const x0 = num(attr(code, 'X'), 0);
   const y0 = num(attr(code, 'Y'), 0);
   const read = readAngle(style);
   // Line breaks inside one code: DeltaY moves the following characters down.
-  const dy = read === 0 ? parseDelta(attr(code, 'DeltaY'), chars.length) : [];
-  const moves = read !== 0 || dy.some((v) => v !== 0);
-  // A code that steps down by DeltaY and gives no DeltaX at all is a column of characters.
-  const column = read === 0 && moves && !attr(code, 'DeltaX');
+  const { dy, moves, column } = downSteps(code, chars.length, read);
   let offset = 0;
   let down = 0;
   const xs = [];

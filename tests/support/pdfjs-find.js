@@ -14,26 +14,31 @@ function loadViewerScript() {
   });
 }
 
-/** Runs one search to the end: the total, the time of the first match and of the full count. */
+/**
+ * Runs one search to the end: the total, the time of the first match found and of the full
+ * count. The controller reports its states as it goes (updateMatchesCountOnProgress); the
+ * search is over when the text of every page has been read and matched.
+ */
 export async function pdfjsFind(pdfDocument, query, { caseSensitive = false } = {}) {
   const viewer = await loadViewerScript();
   const eventBus = new viewer.EventBus();
   const linkService = { pagesCount: pdfDocument.numPages, page: 1 };
-  const finder = new viewer.PDFFindController({ linkService, eventBus, updateMatchesCountOnProgress: false });
+  const finder = new viewer.PDFFindController({ linkService, eventBus, updateMatchesCountOnProgress: true });
   finder.setDocument(pdfDocument);
   const t0 = performance.now();
   let firstMs = null;
-  const done = new Promise((resolve) => {
-    eventBus.on('updatefindcontrolstate', ({ state }) => {
-      if (firstMs === null && state === 0) firstMs = performance.now() - t0; // FindState.FOUND
-      if (state === 1) resolve({ total: 0, totalMs: performance.now() - t0 }); // NOT_FOUND
-    });
-    eventBus.on('updatefindmatchescount', ({ matchesCount }) => resolve({ total: matchesCount.total, totalMs: performance.now() - t0 }));
+  eventBus.on('updatefindcontrolstate', ({ state }) => {
+    if (firstMs === null && (state === 0 || state === 2)) firstMs = performance.now() - t0; // FOUND, WRAPPED
   });
   eventBus.dispatch('find', {
     source: null, type: 'again', query, caseSensitive, entireWord: false, highlightAll: true, findPrevious: false, matchDiacritics: false,
   });
-  const r = await done;
+  // The text promises are made once the first page is known; every page then matches in their callbacks.
+  while (finder._extractTextPromises.length < pdfDocument.numPages) await new Promise((r) => setTimeout(r, 1));
+  await Promise.all(finder._extractTextPromises);
+  await new Promise((r) => setTimeout(r, 0));
+  const totalMs = performance.now() - t0;
+  const total = finder._matchesCountTotal;
   finder.setDocument(null);
-  return { ...r, firstMs };
+  return { total, firstMs, totalMs };
 }

@@ -55,8 +55,8 @@ export async function expandingUnit(rc, id, draw) {
 }
 
 let turn = null;
-/** Resolves in a later task, after the page has had the chance to handle its events. */
-function nextTask() {
+/** Resolves in a later task, after the page has had the chance to handle its events (also find's turns). */
+export function nextTask() {
   if (globalThis.scheduler?.yield) return globalThis.scheduler.yield();
   if (!turn) {
     const channel = new MessageChannel();

@@ -110,7 +110,7 @@ test('character boxes follow X/Y, the gaps, CharDirection, the CTM, HScale and t
   assert.deepEqual([r.annot.xs[0], Math.round((r.annot.ys[0] + 0.88 * 5) * 1000) / 1000], [100, 105]);
 });
 
-test('glyph-index text and text hidden behind a seal picture: the characters of the TextCode', async () => {
+test('glyph-index text gives the characters of its TextCode', async () => {
   const glyphs = '<ofd:CGTransform CodePosition="0" CodeCount="2" GlyphCount="2"><ofd:Glyphs>5 6</ofd:Glyphs></ofd:CGTransform>';
   const bytes = ofdFixture({ pages: [pageXml(textObject({ text: '税额', inner: glyphs, attrs: 'Font="3" Size="5"' }))], fonts: [{ id: 3, name: '无字体' }] });
   const url = ctx.serve(bytes);
@@ -133,7 +133,7 @@ const ofdDir = corpus('ofd');
 const ofdFiles = ofdDir ? readdirSync(ofdDir).filter((f) => f.endsWith('.ofd')) : [];
 const INVOICE = '发票示例.ofd';
 
-test('the corpus: every page gives its text; the sample invoice holds what it shows', { skip: ofdFiles.includes(INVOICE) ? false : `corpus OFD folder or ${INVOICE} absent` }, async () => {
+test('the corpus: every page gives its text; the sample invoice holds what it shows, its seal picture nothing', { skip: ofdFiles.includes(INVOICE) ? false : `corpus OFD folder or ${INVOICE} absent` }, async () => {
   const r = await ctx.page.evaluate(async (files) => {
     const out = { failures: [], chars: 0 };
     for (const file of files) {
@@ -150,10 +150,11 @@ test('the corpus: every page gives its text; the sample invoice holds what it sh
       }
     }
     const invoice = await openDoc('/corpus/ofd/发票示例.ofd');
-    out.invoice = await countAll(invoice, [['科游迈利有限公司', false], ['重庆增值税电子普通发票', false], ['发票代码', false]]);
+    // 国家税务总局 is written only inside the seal, which is a picture on the page.
+    out.invoice = await countAll(invoice, [['科游迈利有限公司', false], ['重庆增值税电子普通发票', false], ['发票代码', false], ['国家税务总局', false]]);
     return out;
   }, ofdFiles);
   assert.deepEqual(r.failures, []);
   assert.ok(r.chars > 1000, `${r.chars} characters in the corpus`);
-  assert.deepEqual(r.invoice, { 科游迈利有限公司: 1, 重庆增值税电子普通发票: 1, 发票代码: 1 });
+  assert.deepEqual(r.invoice, { 科游迈利有限公司: 1, 重庆增值税电子普通发票: 1, 发票代码: 1, 国家税务总局: 0 });
 });

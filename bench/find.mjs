@@ -109,7 +109,7 @@ async function bench(ctx, o, docs) {
       const med = (list, key) => (list.some((r) => r[key] === null) ? null : median(list.map((r) => r[key])));
       rows.push([name, query, ours[0].count, ms(med(ours, 'first')), ms(med(ours, 'total')),
         pdfjs ? theirs[0].count : '', pdfjs ? ms(med(theirs, 'first')) : '', pdfjs ? ms(med(theirs, 'total')) : '']);
-      console.error(`${name} ${query}: done`);
+      console.error(`${name} | ${query} | ${rows.at(-1).slice(2).join(' | ')}`);
     }
   }
   printTable(`Find in the viewer, median of ${o.runs} run(s), ms from the query typed (fresh document each time)`,

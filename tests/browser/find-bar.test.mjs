@@ -43,14 +43,17 @@ beforeEach(async () => { await loadViewer(ctx.page, ctx.url); });
 const count = (page) => page.$eval('#findCount', (e) => e.textContent);
 const waitCount = (page, want) => page.waitForFunction((w) => document.getElementById('findCount').textContent === w, want, { timeout: 20000 });
 
-/** The page whose highlight is marked current, once it is drawn and in the stage's view. */
+/**
+ * The page whose highlight is marked current, once it is drawn and in the stage's view, the
+ * only current mark among the pages shown (a hidden tab keeps its own).
+ */
 function waitCurrentShown(page, index) {
   return page.waitForFunction((i) => {
     const hit = document.querySelector(`#pages .page[data-index="${i}"] .find-hit.current`);
     if (!hit) return false;
     const r = hit.getBoundingClientRect();
     const v = document.getElementById('stage').getBoundingClientRect();
-    return r.top >= v.top && r.bottom <= v.bottom && document.querySelectorAll('.find-hit.current').length === 1;
+    return r.top >= v.top && r.bottom <= v.bottom && document.querySelectorAll('#pages .find-hit.current').length === 1;
   }, index, { timeout: 20000 });
 }
 

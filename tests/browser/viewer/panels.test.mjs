@@ -60,6 +60,7 @@ test('the rail follows the page being read: End, Home and a jump bring its thumb
   const thumbShown = (i) => ctx.page.waitForFunction((index) => {
     const rail = document.getElementById('rail').getBoundingClientRect();
     const thumb = document.querySelector(`#railList .thumb[data-index="${index}"]`);
+    if (!thumb) return false; // mounted once the rail's scroll event has come
     const r = thumb.getBoundingClientRect();
     return thumb.classList.contains('cur') && r.top >= rail.top - 0.5 && r.bottom <= rail.bottom + 0.5
       && !!thumb.querySelector('.thumb-sheet > svg');

@@ -143,21 +143,23 @@ test('no context menu of ours without a document', async () => {
 });
 
 test('copying the current page: PDF text, a page without text, an OFD', { skip: corpusSkip('ofd') }, async () => {
-  await openDocs(page, '/docs/long.pdf');
-  await page.click('#btnCopy');
-  const want = await page.evaluate(() => navigator.clipboard.readText());
-  assert.match(want, /Long page 1/);
-  await waitToast(page, `已复制第 1 页文字（${want.length} 字）`);
-  const cases = [
-    ['/docs/scan.pdf', '复制失败：本页没有可提取的文字（可能是扫描件）'],
-    ['/corpus/ofd/helloworld.ofd', 'OFD 暂不支持文字提取'],
-  ];
-  for (const [path, message] of cases) {
-    await openDocs(page, path);
+  const copied = async (pattern) => {
     await page.click('#btnCopy');
-    await waitToast(page, message);
-    assert.equal(await page.isVisible('#busy.on'), false, path);
-  }
+    await page.waitForFunction(() => navigator.clipboard.readText().then((t) => t.length > 0));
+    const want = await page.evaluate(() => navigator.clipboard.readText());
+    assert.match(want, pattern);
+    await waitToast(page, `已复制第 1 页文字（${want.length} 字）`);
+    await page.evaluate(() => navigator.clipboard.writeText(''));
+  };
+  await openDocs(page, '/docs/long.pdf');
+  await copied(/Long page 1/);
+  await openDocs(page, '/docs/scan.pdf');
+  await page.click('#btnCopy');
+  await waitToast(page, '复制失败：本页没有可提取的文字（可能是扫描件）');
+  assert.equal(await page.isVisible('#busy.on'), false);
+  await openDocs(page, '/corpus/ofd/helloworld.ofd');
+  await copied(/^你好呀，OFD Reader&Writer！$/);
+  assert.equal(await page.isVisible('#busy.on'), false);
 });
 
 test('menus: each button toggles its own, items act, rotating needs a document', async () => {

@@ -197,16 +197,20 @@ test('Ctrl+A selects the current page text layer, and only that page', async () 
   assert.doesNotMatch(r.text, /Long page [13]/);
 });
 
-test('Ctrl+A on a page without a text layer is left to the platform', { skip: corpusSkip('ofd') }, async () => {
-  const cases = ['/docs/scan.pdf', '/corpus/ofd/helloworld.ofd'];
-  for (const path of cases) {
-    await loadViewer(page, ctx.url);
-    await recordKeyDefaults(page);
-    await openDocs(page, path);
-    await page.waitForSelector('#pages .page[data-index="0"] > *', { state: 'attached' });
-    await page.keyboard.press('Control+a');
-    assert.equal((await lastKey()).prevented, false, path);
-  }
+test('Ctrl+A on a page without a text layer is left to the platform; an OFD page has one', { skip: corpusSkip('ofd') }, async () => {
+  await recordKeyDefaults(page);
+  await openDocs(page, '/docs/scan.pdf');
+  await page.waitForSelector('#pages .page[data-index="0"] > *', { state: 'attached' });
+  await page.keyboard.press('Control+a');
+  assert.equal((await lastKey()).prevented, false);
+
+  await loadViewer(page, ctx.url);
+  await recordKeyDefaults(page);
+  await openDocs(page, '/corpus/ofd/helloworld.ofd');
+  await page.waitForSelector('#pages .page[data-index="0"] .textLayer', { state: 'attached' });
+  await page.keyboard.press('Control+a');
+  assert.equal((await lastKey()).prevented, true);
+  assert.equal(await page.evaluate(() => window.getSelection().toString().trim()), '你好呀，OFD Reader&Writer！');
 });
 
 test('tab and open shortcuts are taken from the platform', async () => {

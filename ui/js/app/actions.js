@@ -6,7 +6,7 @@
 // Keys: 'Ctrl+O' (Ctrl or Meta, compared in lower case), 'PageDown' (whatever modifiers are
 // held), or a function (event, lower-case key) → boolean. A row with a Ctrl key prevents the
 // key's default action unless it says `prevent: false`; other rows leave it unless `prevent: true`.
-// In a text field only Escape rows run.
+// In a text field only Escape rows and rows marked `inTextField: true` run.
 
 const table = new Map();
 
@@ -71,7 +71,7 @@ export function actionForKey(e, { inTextField = false } = {}) {
   const key = String(e.key || '').toLowerCase();
   for (const [id, row] of table) {
     if (!row.keys) continue;
-    if (inTextField && !row.keys.includes('Escape')) continue;
+    if (inTextField && !row.inTextField && !row.keys.includes('Escape')) continue;
     const matched = row.keys.map(keyMatcher).find((m) => m.match(e, key));
     if (!matched || !isEnabled(id)) continue;
     return { id, prevent: row.prevent ?? matched.ctrl };

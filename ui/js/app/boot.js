@@ -14,6 +14,7 @@ import { forwardDrawingTraces } from './trace-events.js';
 import { initSignaturePanel } from './signature-panel.js';
 import { initTrustedRootsSettings } from './trusted-roots.js';
 import { VERSION } from '../app-identity.js';
+import { initFind } from './find-wiring.js';
 
 /** The pending jump of the `page` query parameter: page − 1 when it is an integer > 0. */
 export function jumpFromQuery(value) {
@@ -59,6 +60,7 @@ export async function boot() {
   forwardDrawingTraces();
   installDebug();
   bind();
+  initFind();
   initSignaturePanel();
   initTrustedRootsSettings();
   initTooltips();

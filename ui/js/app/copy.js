@@ -1,9 +1,10 @@
-// Copying text: the selection inside the page area, or the whole text of the current PDF page.
+// Copying text: the selection inside the page area, or the whole text of the current page
+// (the engine's page text in reading order).
 import { activeViewer } from './viewers.js';
 import { $ } from './dom.js';
 import { toast } from './feedback.js';
 import { beginBusy } from './busy.js';
-import { canCopyText, pageTextForCopy } from './format-bridge.js';
+import { readingText } from '../find/reading-order.js';
 
 /** Characters that are not white space (the ideographic space counts as white space). */
 export function nonSpaceCount(text) {
@@ -57,14 +58,14 @@ export async function copyCurrentText() {
   const v = activeViewer();
   const engine = v?.engine;
   if (!engine) return;
-  if (!canCopyText(engine)) {
+  if (!engine.capabilities?.pageText) {
     toast(`${engine.format} 暂不支持文字提取`, 'err');
     return;
   }
   const page = v.current;
   const busy = beginBusy('正在提取文字…');
   try {
-    const text = await pageTextForCopy(engine, page);
+    const text = readingText(await engine.pageText(page));
     if (!/\S/u.test(text || '')) throw new Error('本页没有可提取的文字（可能是扫描件）');
     await navigator.clipboard.writeText(text);
     toast(`已复制第 ${page + 1} 页文字（${text.length} 字）`, 'ok');

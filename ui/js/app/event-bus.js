@@ -8,6 +8,7 @@
 // - 'updateviewarea' {viewer}                   the viewer scrolled (once per frame)
 // - 'documentloaded' {viewer}                   a viewer shows its document
 // - 'viewerchanged'  {viewer}                   another viewer (or none) became active
+// - 'viewerclosing'  {viewer}                   a viewer's tab is being closed (its engine still open)
 // - 'pagerendered'   {viewer, index, element, scale, rotation}
 //                                                a page view drew its page (element = the page's box)
 // - 'thumbnailrendered' {viewer, index}

@@ -22,7 +22,7 @@ const BUTTONS = {
   btnPrev: 'prevPage', btnNext: 'nextPage',
   btnZoomIn: 'zoomIn', btnZoomOut: 'zoomOut', zoomLabel: 'zoomReset',
   btnFitWidth: 'fitWidth', btnFitPage: 'fitPage', btnSpread: 'toggleSpread',
-  btnOutline: 'toggleOutline', btnSide: 'toggleRail', btnCopy: 'copyPage',
+  btnOutline: 'toggleOutline', btnSide: 'toggleRail', btnCopy: 'copyPage', btnFind: 'find',
 };
 
 /**

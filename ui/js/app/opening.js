@@ -7,7 +7,7 @@ import { beginBusy } from './busy.js';
 import { statusMarkup } from './status.js';
 import { bus } from './event-bus.js';
 import { openDocument } from '../engine/open-document.js';
-import { withTextLayer } from './format-bridge.js';
+import { withTextLayer } from './text-layer.js';
 import { updateRailUi } from './rail.js';
 import { pushRecent } from './recent.js';
 import { openInNewTab } from './tabs.js';

@@ -52,7 +52,7 @@ export function updateStatusLive() {
   $('stPercent').textContent = `${Math.round(frac * 100)}%`;
 }
 
-const DISABLED_WITHOUT_DOC = ['btnPrev', 'btnNext', 'btnZoomIn', 'btnZoomOut', 'zoomLabel', 'btnFitWidth', 'btnFitPage', 'btnCopy', 'btnExport', 'btnPrint'];
+const DISABLED_WITHOUT_DOC = ['btnPrev', 'btnNext', 'btnZoomIn', 'btnZoomOut', 'zoomLabel', 'btnFitWidth', 'btnFitPage', 'btnCopy', 'btnExport', 'btnPrint', 'btnFind'];
 const DIMMED_WITHOUT_DOC = ['btnSpread', 'btnOutline', 'btnSide', 'btnRotate'];
 
 export function syncToolbarEnabled() {

@@ -11,8 +11,13 @@ export function nextTask() {
   if (!turn) {
     const channel = new MessageChannel();
     const waiting = [];
-    channel.port1.onmessage = () => waiting.shift()?.();
-    turn = (resolve) => { waiting.push(resolve); channel.port2.postMessage(0); };
+    const port = channel.port1;
+    // Node (unit tests) keeps running while a port listens: it listens only while a turn is awaited.
+    port.onmessage = () => {
+      waiting.shift()?.();
+      if (!waiting.length) port.unref?.();
+    };
+    turn = (resolve) => { waiting.push(resolve); port.ref?.(); channel.port2.postMessage(0); };
   }
   return new Promise((resolve) => turn(resolve));
 }

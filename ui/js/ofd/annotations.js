@@ -7,13 +7,13 @@ import { attr, collect, deepText, dirOf, first, parseBox, parseXml, resolvePath 
 import { plain, svgEl } from './svg.js';
 import { isAbort } from '../engine/interface.js';
 
-async function readXml(doc, path) {
+export async function readXml(doc, path) {
   const text = path ? await doc.zip.text(path) : undefined;
   return text ? parseXml(text, path).documentElement : undefined;
 }
 
 /** Page ID → annotation file paths, read once per Document. */
-function annotationIndex(doc) {
+export function annotationIndex(doc) {
   if (!doc.annotationIndex) {
     doc.annotationIndex = (async () => {
       const index = new Map();
@@ -34,7 +34,7 @@ function annotationIndex(doc) {
 
 const isTrue = (v) => (v || '').toLowerCase() === 'true';
 
-function visible(annot) {
+export function visible(annot) {
   return (attr(annot, 'Visible') || '').toLowerCase() !== 'false' && !isTrue(attr(annot, 'NoView'));
 }
 

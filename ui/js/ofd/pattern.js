@@ -2,27 +2,9 @@
 // Width × Height, repeated every XStep × YStep, mirrored in alternate columns, rows or
 // both (ReflectMethod), placed by its CTM in the object's space or the page's (RelativeTo).
 
+import { IDENTITY, invert, multiply, objectMatrix } from './matrix.js';
 import { attr, first, num, nums } from './xml.js';
 import { plain, svgEl } from './svg.js';
-
-const IDENTITY = [1, 0, 0, 1, 0, 0];
-
-/** m1 · m2 for matrices [a b c d e f] as SVG writes them (m2 applied first). */
-function multiply([a, b, c, d, e, f], [A, B, C, D, E, F]) {
-  return [a * A + c * B, b * A + d * B, a * C + c * D, b * C + d * D, a * E + c * F + e, b * E + d * F + f];
-}
-
-function invert([a, b, c, d, e, f]) {
-  const det = a * d - b * c;
-  if (!det) return IDENTITY;
-  return [d / det, -b / det, -c / det, a / det, (c * f - d * e) / det, (b * e - a * f) / det];
-}
-
-/** The matrix that places an object's own space on the page: translate(box) · CTM. */
-function objectMatrix(placed) {
-  if (!placed) return IDENTITY;
-  return multiply([1, 0, 0, 1, placed.box.x, placed.box.y], placed.ctm);
-}
 
 // Mirrored copies of the cell in a tile of two cells across, down, or both.
 const REFLECT = {

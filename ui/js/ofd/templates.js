@@ -5,7 +5,7 @@ import { attr, parseXml } from './xml.js';
 import { isAbort } from '../engine/interface.js';
 
 /** The page's Template references of one layer order, in the order they are written. */
-function templateRefs(pageRoot, doc, order) {
+export function templateRefs(pageRoot, doc, order) {
   const refs = [];
   for (let el = pageRoot.firstElementChild; el; el = el.nextElementSibling) {
     if (el.localName !== 'Template') continue;
@@ -16,7 +16,7 @@ function templateRefs(pageRoot, doc, order) {
   return refs;
 }
 
-async function templateRoot(doc, id) {
+export async function templateRoot(doc, id) {
   const tpl = doc.templates?.get(id);
   if (!tpl) throw new Error(`模板页不存在：${id}`);
   const cache = doc.templateCache || (doc.templateCache = new Map());

@@ -1,7 +1,8 @@
 // A page's text: the whole text joined (for copying) and the selectable text layer
 // laid over the page canvas.
 import { loadedPdfJs } from './loader.js';
-import { pageProxy } from './document.js';
+import { ownRotation, pageProxy, PT2MM } from './document.js';
+import { throwIfAborted } from '../engine/interface.js';
 import { absoluteRotation } from './render.js';
 
 /** The page's text items joined with nothing between them; "" on any failure. */
@@ -37,8 +38,90 @@ export async function renderPdfTextLayer(doc, index, widthPx, extraRotation = 0)
   return { layer, hasText: true };
 }
 
+const round3 = (v) => Math.round(v * 1000) / 1000;
+
+/** a · b for matrices [a b c d e f] (b applied first). */
+function multiply([a, b, c, d, e, f], [A, B, C, D, E, F]) {
+  return [a * A + c * B, b * A + d * B, a * C + c * D, b * C + d * D, a * E + c * F + e, b * E + d * F + f];
+}
+
+/** Wide characters (CJK, full-width forms) take a whole em; others about half of one. */
+function unitWeight(code) {
+  const wide = (code >= 0x1100 && code <= 0x11ff) || (code >= 0x2e80 && code <= 0xa4cf) || (code >= 0xac00 && code <= 0xd7af)
+    || (code >= 0xf900 && code <= 0xfaff) || (code >= 0xfe30 && code <= 0xfe4f) || (code >= 0xff00 && code <= 0xff60)
+    || (code >= 0xffe0 && code <= 0xffe6);
+  return wide ? 1 : 0.55;
+}
+
+const span = (a, b) => (a < b ? [a, b] : [b, a]);
+
+/**
+ * The boxes of a run's characters: the run's advance shared out over them (the library
+ * gives no per-glyph widths). The box of a turned em box is found per axis: the part
+ * along the baseline and the part across it each add their own least and greatest values.
+ */
+function charBoxes(str, { origin, cos, sin, across, length }) {
+  let total = 0;
+  for (let k = 0; k < str.length; k++) total += unitWeight(str.charCodeAt(k));
+  const [ax0, ax1, ay0, ay1] = across;
+  const out = new Array(str.length);
+  let offset = 0;
+  for (let k = 0; k < str.length; k++) {
+    const w = unitWeight(str.charCodeAt(k));
+    const u0 = (offset / total) * length;
+    const u1 = ((offset + w) / total) * length;
+    offset += w;
+    const [bx0, bx1] = span(cos * u0, cos * u1);
+    const [by0, by1] = span(sin * u0, sin * u1);
+    out[k] = {
+      x: round3(origin[0] + bx0 + ax0), y: round3(origin[1] + by0 + ay0),
+      w: round3(bx1 + ax1 - bx0 - ax0), h: round3(by1 + ay1 - by0 - ay0),
+    };
+  }
+  return out;
+}
+
+/** One text item as a run; its character boxes are worked out when first read (find reads most runs' text only). */
+function itemRun(item, style, frame) {
+  const tx = multiply(frame, item.transform);
+  const vertical = Boolean(style?.vertical);
+  const fontSize = Math.hypot(tx[2], tx[3]);
+  let angle = Math.atan2(tx[1], tx[0]);
+  if (vertical) angle += Math.PI / 2;
+  const [cos, sin] = [Math.cos(angle), Math.sin(angle)];
+  const ascent = style?.ascent || (style?.descent ? 1 + style.descent : 0.8);
+  // across the baseline: from the ascent above it to the descent below ("up" is (sin, −cos))
+  const across = [
+    ...span(sin * ascent * fontSize, sin * (ascent - 1) * fontSize),
+    ...span(-cos * ascent * fontSize, -cos * (ascent - 1) * fontSize),
+  ];
+  const geometry = { origin: [tx[4], tx[5]], cos, sin, across, length: (vertical ? item.height : item.width) * frame.scale };
+  const str = item.str;
+  const deg = (((angle * 180) / Math.PI) % 360 + 360) % 360;
+  let boxes = null;
+  return {
+    str,
+    get chars() { return (boxes ||= charBoxes(str, geometry)); },
+    angle: Math.round(deg * 100) / 100 % 360,
+    vertical,
+    fontSize: round3(fontSize),
+  };
+}
+
 /** The page's text runs with character boxes (see `PageText` in engine/interface.js). */
 export async function pdfPageText(doc, index, { signal } = {}) {
-  void doc; void index; void signal;
-  return { runs: [] };
+  throwIfAborted(signal);
+  const proxy = await pageProxy(doc, index);
+  throwIfAborted(signal);
+  const content = await proxy.getTextContent();
+  throwIfAborted(signal);
+  // Millimetres, origin top left, y down, the page's own rotation applied (its frame as shown unturned).
+  const viewport = proxy.getViewport({ scale: PT2MM, rotation: ownRotation(proxy) });
+  const frame = Object.assign([...viewport.transform], { scale: PT2MM });
+  const runs = [];
+  for (const item of content.items) {
+    if (typeof item.str !== 'string' || !item.str) continue;
+    runs.push(itemRun(item, content.styles?.[item.fontName], frame));
+  }
+  return { runs };
 }

@@ -99,6 +99,7 @@ export class PageView {
       layer.dataset.index = String(this.index);
       this.element.querySelector('.textLayer')?.remove();
       this.element.append(layer);
+      this.element.classList.add('has-text-layer');
       this.fitTextLayer();
     } catch (err) {
       console.warn('文字层生成失败', this.index, err);

@@ -372,6 +372,7 @@ export class Viewer {
   }
 
   async destroy() {
+    bus.dispatch('viewerclosing', { viewer: this });
     this.hide();
     clearTimeout(this.zoomTimer);
     cancelAnimationFrame(this.sizeFrame);

@@ -1,0 +1,126 @@
+// The text that find searches: a page's runs folded into one string (full-width forms to
+// half-width, case unless asked, white space settled) with, for every folded character,
+// where it came from. Pure functions: no DOM.
+//
+// White space: a space separates two words of Latin text ("the" is not found in "that
+// here"); next to a Chinese character or between two digits it means nothing, and the
+// boundary between two runs (a line break, a number drawn as two objects) means nothing.
+// A hyphen that ends a line before a letter joins the word it broke ("Trace-" / "Monkey").
+
+// Ideographs, kana, hangul, CJK punctuation and full-width forms: spaces beside them are layout.
+const CJK = /[\u2e80-\u9fff\ua000-\ua4cf\uac00-\ud7af\uf900-\ufaff\ufe30-\ufe4f\uff00-\uffef]/;
+const SPACE = /\s/;
+
+/** One UTF-16 code unit folded: full-width ASCII and the ideographic space to their half-width forms. */
+function foldCode(code, caseSensitive) {
+  if (code < 0x80) return !caseSensitive && code >= 0x41 && code <= 0x5a ? code + 32 : code;
+  let out = code;
+  if (code >= 0xff01 && code <= 0xff5e) out = code - 0xfee0;
+  else if (code === 0x3000) return 0x20;
+  if (caseSensitive) return out;
+  if (out < 0x80) return out >= 0x41 && out <= 0x5a ? out + 32 : out;
+  const lower = String.fromCharCode(out).toLowerCase();
+  // A letter whose lower case is longer (İ) keeps its form: one unit in, one unit out.
+  return lower.length === 1 ? lower.charCodeAt(0) : out;
+}
+
+const isSpaceCode = (c) => c === 0x20 || (c >= 0x09 && c <= 0x0d) || (c > 0x7f && SPACE.test(String.fromCharCode(c)));
+const isCjkCode = (c) => c >= 0x2e80 && CJK.test(String.fromCharCode(c));
+const isDigitCode = (c) => c >= 0x30 && c <= 0x39;
+
+/** Whether a space between the characters a and b (codes, 0 for none) separates words. */
+function spaceCounts(a, b) {
+  if (!a || !b || isCjkCode(a) || isCjkCode(b)) return false;
+  return !(isDigitCode(a) && isDigitCode(b));
+}
+
+/** Text from a list of codes, in slices (an argument list has a length limit). */
+function textOf(codes, n) {
+  let text = '';
+  for (let at = 0; at < n; at += 8192) text += String.fromCharCode.apply(null, codes.subarray(at, Math.min(n, at + 8192)));
+  return text;
+}
+
+/**
+ * Folds the units of `source`, leaving out those in `skip`; returns { text, src } with
+ * src[j] the index in `source` of text[j].
+ */
+function foldUnits(source, caseSensitive, skip = null) {
+  const count = source.length;
+  const codes = new Uint16Array(count);
+  const src = new Int32Array(count);
+  let n = 0;
+  let pendingSpace = -1;
+  for (let k = 0; k < count; k++) {
+    if (skip?.has(k)) continue;
+    const c = foldCode(source.charCodeAt(k), caseSensitive);
+    if (isSpaceCode(c)) {
+      if (pendingSpace < 0) pendingSpace = k;
+      continue;
+    }
+    if (pendingSpace >= 0 && spaceCounts(n ? codes[n - 1] : 0, c)) {
+      codes[n] = 0x20;
+      src[n++] = pendingSpace;
+    }
+    pendingSpace = -1;
+    codes[n] = c;
+    src[n++] = k;
+  }
+  return { text: textOf(codes, n), src: src.subarray(0, n) };
+}
+
+/**
+ * A page's searchable text. `runStarts[r]` is the first unit of run r in the runs' strings
+ * taken together; `src[j]` is the unit of `text[j]`.
+ */
+export function foldPageText(runs, caseSensitive = false) {
+  const runStarts = new Int32Array(runs.length + 1);
+  let all = '';
+  runs.forEach((run, r) => {
+    runStarts[r] = all.length;
+    all += run.str;
+  });
+  runStarts[runs.length] = all.length;
+  const { text, src } = foldUnits(all, caseSensitive, lineEndHyphens(runs, runStarts));
+  return { text, src, runStarts };
+}
+
+const HYPHENS = new Set(['-', '\u00ad', '\u2010']);
+const LETTER = /\p{L}/u;
+
+/** Whether run b starts on a line below the end of run a (its first box lies lower). */
+function startsLineBelow(a, b) {
+  const last = a.chars?.[a.chars.length - 1];
+  const next = b.chars?.[0];
+  return Boolean(last && next) && next.y > last.y + last.h / 2;
+}
+
+/** The units of hyphens that end a line before a word goes on in the next run. */
+function lineEndHyphens(runs, runStarts) {
+  let skip = null;
+  for (let r = 0; r + 1 < runs.length; r++) {
+    const a = runs[r].str;
+    if (!HYPHENS.has(a[a.length - 1]) || !LETTER.test(a[a.length - 2] ?? '')) continue;
+    const b = runs[r + 1];
+    if (!LETTER.test(b.str[0] ?? '') || !startsLineBelow(runs[r], b)) continue;
+    (skip ||= new Set()).add(runStarts[r + 1] - 1);
+  }
+  return skip;
+}
+
+/** The query folded as page text is; empty when it holds nothing but white space. */
+export function foldQuery(query, caseSensitive = false) {
+  return foldUnits(String(query ?? ''), caseSensitive).text;
+}
+
+/** The run and the unit within it of unit k of the runs taken together. */
+export function unitPosition(runStarts, k) {
+  let lo = 0;
+  let hi = runStarts.length - 2;
+  while (lo < hi) {
+    const mid = (lo + hi + 1) >> 1;
+    if (runStarts[mid] <= k) lo = mid;
+    else hi = mid - 1;
+  }
+  return { run: lo, unit: k - runStarts[lo] };
+}

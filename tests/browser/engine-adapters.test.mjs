@@ -2,9 +2,9 @@
 // answer the engine interface: page count, sizes (PDF sizes estimated first, then learnt
 // in the background), drawing for every purpose, cancelled drawings, outline, source
 // bytes, capabilities, fonts in and out.
-import { test, describe, before, after } from 'node:test';
+import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
-import { openBrowser, TEST_PAGE } from '../support/browser.mjs';
+import { testPageSession } from '../support/browser.mjs';
 import { corpusSkip } from '../support/paths.mjs';
 import { makePdf } from './pdf-fixtures.mjs';
 import { ofdFixture, pageXml, pathObject, textObject } from '../support/ofd-fixture.mjs';
@@ -30,12 +30,7 @@ const FIXTURES = {
 };
 const mounts = Object.fromEntries(Object.entries(FIXTURES).map(([p, body]) => [p, { body, type: 'application/octet-stream' }]));
 
-let ctx;
-before(async () => {
-  ctx = await openBrowser({ mounts });
-  await ctx.page.goto(ctx.url(TEST_PAGE));
-});
-after(async () => { await ctx?.close(); });
+const ctx = testPageSession({ mounts });
 
 /** Runs `body(open, arg)` in the page; `open(url)` gives {engine, bytes}. */
 function inPage(body, arg) {

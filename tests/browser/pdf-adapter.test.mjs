@@ -1,9 +1,9 @@
 // The PDF adapter in Chromium with the document corpus and small fixtures: opening,
 // page sizes, the rotation rule, the canvas cap, text, text layer, outline, failures,
 // and the library's load (real worker, one shared load).
-import { test, describe, before, after } from 'node:test';
+import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
-import { openBrowser, TEST_PAGE } from '../support/browser.mjs';
+import { openBrowser, testPageSession } from '../support/browser.mjs';
 import { corpusSkip } from '../support/paths.mjs';
 import { makePdf } from './pdf-fixtures.mjs';
 
@@ -25,12 +25,7 @@ const FIXTURES = {
 };
 const mounts = Object.fromEntries(Object.entries(FIXTURES).map(([p, body]) => [p, { body, type: PDF }]));
 
-let ctx;
-before(async () => {
-  ctx = await openBrowser({ mounts });
-  await ctx.page.goto(ctx.url(TEST_PAGE));
-});
-after(async () => { await ctx?.close(); });
+const ctx = testPageSession({ mounts });
 
 /** Runs `body(pdf, load)` in the page: `pdf` is the module, `load(url)` opens a Document. */
 function inPage(body, arg) {

@@ -3,6 +3,7 @@
 //   const ctx = await openBrowser();      // { browser, page, server, url(path), close() }
 //   await ctx.page.goto(ctx.url(TEST_PAGE));
 //   const r = await ctx.page.evaluate(async () => { const m = await import('/ui/js/zip.js'); ... });
+import { before, after } from 'node:test';
 import { chromium } from 'playwright-core';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -62,4 +63,18 @@ export async function openBrowser({ mounts = {}, args } = {}) {
       await server.close();
     },
   };
+}
+
+/**
+ * A browser on the test page for a whole test file, opened before its first test and closed
+ * after its last; the returned object reads through to the open one (`page`, `url`, `logs`…).
+ */
+export function testPageSession(options = {}) {
+  let ctx = null;
+  before(async () => {
+    ctx = await openBrowser(options);
+    await ctx.page.goto(ctx.url(TEST_PAGE));
+  });
+  after(async () => { await ctx?.close(); });
+  return new Proxy({}, { get: (_, key) => ctx?.[key] });
 }

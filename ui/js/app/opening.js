@@ -87,7 +87,7 @@ export async function openFromBytes(viewer, bytes, name, path, show) {
     return false;
   }
   const started = performance.now();
-  busyText(kind === 'pdf' ? '正在解析 PDF…' : '正在解析 OFD…');
+  busyText(`正在解析 ${kind.toUpperCase()}…`);
   let engine;
   try {
     engine = withTextLayer(await openDocument(bytes, name));

@@ -90,7 +90,9 @@ test('with a host the panel shows each verdict and check, and a click on the sea
   await page.waitForSelector('#pages [data-signature]', { timeout: 30000 });
   assert.equal(await page.$eval('#signatures', (e) => e.classList.contains('on')), false);
 
-  await page.click('#pages [data-signature]');
+  // Clicked where the user sees it: the page's text layer lies over the seal.
+  const seal = await page.$eval('#pages [data-signature]', (e) => { const r = e.getBoundingClientRect(); return { x: r.x + r.width / 2, y: r.y + r.height / 2 }; });
+  await page.mouse.click(seal.x, seal.y);
   await page.waitForSelector('#sigList .sig-card.focus');
   assert.deepEqual(await hostCalls(page, 'verify_signatures'), [{ path: '/docs/signed.ofd' }]);
   const [valid, modified] = await cards(page);

@@ -99,7 +99,18 @@ export function initSignaturePanel() {
   $('body').append(panel);
   $('btnSignatures')?.addEventListener('click', toggleSignaturePanel);
   $('viewer')?.addEventListener('click', (e) => {
-    const seal = e.target.closest?.('[data-signature]');
+    const seal = sealAt(e);
     if (seal) showSignature(seal.getAttribute('data-signature'));
   });
+}
+
+/**
+ * The seal a click landed on. A page's text layer lies over its drawing, seals included, so
+ * a plain click on the layer (one that selected nothing) counts for the seal beneath it.
+ */
+function sealAt(e) {
+  const direct = e.target.closest?.('[data-signature]');
+  if (direct || !e.target.closest?.('.textLayer')) return direct || null;
+  if (String(window.getSelection?.() || '') !== '') return null;
+  return document.elementsFromPoint(e.clientX, e.clientY).find((node) => node.matches?.('[data-signature]')) || null;
 }

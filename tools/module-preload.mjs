@@ -27,8 +27,8 @@ export function moduleGraph(root, entry, read = (p) => readFileSync(p, 'utf8')) 
   const order = [];
   while (queue.length) {
     const file = queue.shift();
-    for (const spec of staticImports(read(file))) {
-      const next = resolve(dirname(file), spec);
+    for (const specifier of staticImports(read(file))) {
+      const next = resolve(dirname(file), specifier);
       if (seen.has(next)) continue;
       seen.add(next);
       queue.push(next);

@@ -58,9 +58,9 @@ export function runAction(id, ...args) {
   return row.run(...args);
 }
 
-function keyMatcher(spec) {
-  if (typeof spec === 'function') return { match: spec, ctrl: false };
-  const parts = spec.toLowerCase().split('+');
+function keyMatcher(written) {
+  if (typeof written === 'function') return { match: written, ctrl: false };
+  const parts = written.toLowerCase().split('+');
   const key = parts.pop() || '+'; // "+" itself ends with an empty part
   const ctrl = parts.includes('ctrl');
   return { match: (e, k) => k === key && (!ctrl || e.ctrlKey || e.metaKey), ctrl };

@@ -1,7 +1,7 @@
 // Benchmark of the exports in headless Chromium: pages per second for a generated 100-page
 // OFD and for tracemonkey.pdf (unturned and turned), to the picture PDF, to a PNG archive,
-// to one PNG file per page (as `lumvo --convert --to png` writes them) and, once it is in,
-// to the vector PDF, with the browser's peak memory (resident set of all its processes).
+// to one PNG file per page (as `lumvo --convert --to png` writes them) and to the vector
+// PDF, with the browser's peak memory (resident set of all its processes).
 // Every export writes into a sink that counts and drops its bytes, as the streamed save to
 // the host does, so a rise in memory is the export's own.
 // Usage: node bench/export.mjs [pages]   (pages of the generated OFD, default 100)
@@ -31,14 +31,12 @@ const RUN = async ({ url, kind, target, turn }) => {
   return { ms, pages: doc.pages.length, size };
 };
 
-const HAS_VECTOR = /exportOfdVectorPdf/.test(readFileSync(new URL('../ui/js/exporter.js', import.meta.url), 'utf8'));
 const TARGET_NAMES = { pdf: 'picture PDF', zip: 'PNG zip', png: 'PNG files', vector: 'vector PDF' };
 
 const mounts = { '/bench/gen.ofd': { body: generateOfd(pageCount), type: 'application/octet-stream' } };
 const ctx = await openBrowser({ mounts });
-const ofdTargets = ['pdf', 'zip', 'png', ...(HAS_VECTOR ? ['vector'] : [])];
+const ofdTargets = ['pdf', 'zip', 'png', 'vector'];
 const jobs = ofdTargets.map((target) => [`generated ${pageCount}-page OFD`, { url: '/bench/gen.ofd', kind: 'ofd', target, turn: 0 }]);
-if (!HAS_VECTOR) console.log('vector PDF writer not in this build: its row is left out');
 if (corpus('pdf')) {
   for (const turn of [0, 90]) {
     for (const target of ['pdf', 'zip']) jobs.push([`tracemonkey.pdf turned ${turn}`, { url: '/corpus/pdf/tracemonkey.pdf', kind: 'pdf', target, turn }]);

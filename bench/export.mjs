@@ -1,7 +1,8 @@
 // Benchmark of the exports in headless Chromium: pages per second for a generated 100-page
 // OFD and for tracemonkey.pdf (unturned and turned), to the picture PDF, to a PNG archive,
-// to one PNG file per page (as `lumvo --convert --to png` writes them) and to the vector
-// PDF, with the browser's peak memory (resident set of all its processes).
+// to one PNG file per page (as `lumvo --convert --to png` writes them), with the browser's
+// peak memory (resident set of all its processes). The vector PDF, which needs the host's
+// stand-in fonts, has its own benchmark: bench/vector-export.mjs.
 // Every export writes into a sink that counts and drops its bytes, as the streamed save to
 // the host does, so a rise in memory is the export's own.
 // Usage: node bench/export.mjs [pages]   (pages of the generated OFD, default 100)
@@ -24,18 +25,17 @@ const RUN = async ({ url, kind, target, turn }) => {
   const t0 = performance.now();
   if (target === 'pdf') await ex.exportDocAsPdf(doc, kind, bytes, () => {}, { rotOf, sink });
   else if (target === 'zip') await ex.exportDocAsPngZip(doc, kind, 'bench', () => {}, { rotOf, sink });
-  else if (target === 'png') await ex.exportDocAsPngFiles(doc, kind, (n, png) => { size += png.byteLength; }, () => {}, { rotOf });
-  else await ex.exportOfdVectorPdf(doc, { rotations: doc.pages.map(() => turn), sink });
+  else await ex.exportDocAsPngFiles(doc, kind, (n, png) => { size += png.byteLength; }, () => {}, { rotOf });
   const ms = performance.now() - t0;
   if (doc.destroy) await doc.destroy();
   return { ms, pages: doc.pages.length, size };
 };
 
-const TARGET_NAMES = { pdf: 'picture PDF', zip: 'PNG zip', png: 'PNG files', vector: 'vector PDF' };
+const TARGET_NAMES = { pdf: 'picture PDF', zip: 'PNG zip', png: 'PNG files' };
 
 const mounts = { '/bench/gen.ofd': { body: generateOfd(pageCount), type: 'application/octet-stream' } };
 const ctx = await openBrowser({ mounts });
-const ofdTargets = ['pdf', 'zip', 'png', 'vector'];
+const ofdTargets = ['pdf', 'zip', 'png'];
 const jobs = ofdTargets.map((target) => [`generated ${pageCount}-page OFD`, { url: '/bench/gen.ofd', kind: 'ofd', target, turn: 0 }]);
 if (corpus('pdf')) {
   for (const turn of [0, 90]) {

@@ -33,7 +33,10 @@ const RUN = async ({ url, kind, target, turn }) => {
 
 const TARGET_NAMES = { pdf: 'picture PDF', zip: 'PNG zip', png: 'PNG files' };
 
-const mounts = { '/bench/gen.ofd': { body: generateOfd(pageCount), type: 'application/octet-stream' } };
+const mounts = {
+  '/bench/gen.ofd': { body: generateOfd(pageCount), type: 'application/octet-stream' },
+  '/bench/warm-up.ofd': { body: generateOfd(3), type: 'application/octet-stream' },
+};
 const ctx = await openBrowser({ mounts });
 const ofdTargets = ['pdf', 'zip', 'png'];
 const jobs = ofdTargets.map((target) => [`generated ${pageCount}-page OFD`, { url: '/bench/gen.ofd', kind: 'ofd', target, turn: 0 }]);
@@ -46,6 +49,9 @@ if (corpus('pdf')) {
 }
 const rows = [];
 try {
+  // The browser's first export pays for its start-up (code, fonts, caches): not the first row's.
+  await ctx.page.goto(ctx.url(TEST_PAGE));
+  for (const target of ['pdf', 'zip']) await ctx.page.evaluate(RUN, { url: '/bench/warm-up.ofd', kind: 'ofd', target, turn: 0 });
   for (const [what, arg] of jobs) {
     await ctx.page.goto(ctx.url(TEST_PAGE)); // a fresh page for each export
     const r = await measureInPage(ctx.page, RUN, arg);

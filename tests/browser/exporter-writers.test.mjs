@@ -3,7 +3,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { openBrowser, TEST_PAGE } from '../support/browser.mjs';
@@ -96,4 +96,40 @@ for i in z.infolist():
 print(json.dumps([z.testzip(), out], ensure_ascii=False))
 `, file], { encoding: 'utf8' });
   assert.deepEqual(JSON.parse(listing), [null, [['报告-第1页.png', true, 30, 40], ['报告-第2页.png', true, 40, 30]]]);
+});
+
+test("the picture PDF takes the canvas encoder's PNG data as it stands: poppler decodes the very pixels", async () => {
+  const r = await ctx.page.evaluate(async () => {
+    const { pngPicture } = await import('/ui/js/exporter/png-picture.js');
+    const ex = await import('/ui/js/exporter.js');
+    const [w, h] = [97, 61]; // odd sizes: no row is a whole number of words
+    const c = document.createElement('canvas');
+    [c.width, c.height] = [w, h];
+    const g = c.getContext('2d', { alpha: false });
+    const grad = g.createLinearGradient(0, 0, w, h);
+    grad.addColorStop(0, '#f0e010');
+    grad.addColorStop(1, '#1030c0');
+    g.fillStyle = grad;
+    g.fillRect(0, 0, w, h);
+    for (let i = 0; i < 400; i++) { // noise, so the encoder picks different filters row by row
+      g.fillStyle = `rgb(${(i * 37) % 256},${(i * 91) % 256},${(i * 53) % 256})`;
+      g.fillRect((i * 13) % w, (i * 7) % h, 1 + (i % 3), 1);
+    }
+    const picture = pngPicture(await ex.encodeCanvas(c, 'image/png'));
+    const writer = ex.pdfStreamWriter(1);
+    const blob = new Blob([...writer.start(), ...writer.page({ width: w, height: h, wMM: 50, hMM: 30 }, picture), ...writer.finish()]);
+    const bytes = new Uint8Array(await blob.arrayBuffer());
+    const rgba = g.getImageData(0, 0, w, h).data;
+    const rgb = Array.from({ length: w * h * 3 }, (_, k) => rgba[Math.floor(k / 3) * 4 + (k % 3)]);
+    return { dict: picture.dict, pdf: btoa(String.fromCharCode(...bytes)), rgb: btoa(String.fromCharCode(...rgb)) };
+  });
+  assert.match(r.dict, /\/FlateDecode \/DecodeParms << \/Predictor 15 \/Colors 3 \/BitsPerComponent 8 \/Columns 97 >>/);
+  const file = join(dir, 'png-page.pdf');
+  writeFileSync(file, Buffer.from(r.pdf, 'base64'));
+  assert.match(execFileSync('qpdf', ['--check', file], { encoding: 'utf8' }), /No syntax or stream encoding errors found/);
+  execFileSync('pdfimages', [file, join(dir, 'png-page')]);
+  const ppm = readFileSync(join(dir, 'png-page-000.ppm'));
+  const header = 'P6\n97 61\n255\n';
+  assert.equal(ppm.subarray(0, header.length).toString('latin1'), header);
+  assert.ok(ppm.subarray(header.length).equals(Buffer.from(r.rgb, 'base64')), 'the decoded pixels differ from the canvas');
 });

@@ -34,7 +34,7 @@ export async function installVectorExport(ctx) {
       const ofd = await import('/ui/js/ofd.js');
       const ex = await import('/ui/js/exporter.js');
       const doc = await ofd.parseOfd(new Uint8Array(await (await fetch(url)).arrayBuffer()));
-      const files = new Map();
+      const files = (window.standInFiles ??= new Map()); // kept for the page's session, as the host's provider keeps them
       const systemFont = async (request) => {
         const found = await window.fcMatchFont(request);
         if (!files.has(found.path)) files.set(found.path, fetch(found.path).then((r) => r.arrayBuffer()).then((b) => new Uint8Array(b)));

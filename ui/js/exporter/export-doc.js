@@ -6,6 +6,7 @@ import { pdfStreamWriter } from './pdf-writer.js';
 import { zipStreamWriter } from './zip-writer.js';
 import { memorySink } from './sink.js';
 import { encodedPages } from './page-stream.js';
+import { pagePicture, pictureEncoding } from './picture-encoding.js';
 import { isTurned } from './rasterize.js';
 import { exportOfdVectorPdf } from './vector/document.js';
 import { throwIfAborted } from '../engine/interface.js';
@@ -13,7 +14,6 @@ import { PT2MM } from '../pdf.js';
 import { pageSizeMM } from '../ofd.js';
 
 export const MSG_NO_RAW_PDF = '原始 PDF 数据不可用';
-const JPEG_QUALITY = 0.92;
 const RAW_CHUNK = 4 << 20;
 
 /** The view rotation of a page from `rotOf` (a function, Map, array or record), 0 when absent. */
@@ -66,9 +66,10 @@ async function writePicturePdf(sink, doc, kind, s, onProgress, signal) {
   const total = doc.pages.length;
   const writer = pdfStreamWriter(total);
   await writeAll(sink, writer.start());
-  const encoding = { type: 'image/jpeg', quality: JPEG_QUALITY };
+  const encoding = await pictureEncoding();
   for await (const { index, bytes, width, height } of encodedPages(doc, kind, s, encoding, onProgress, signal)) {
-    await writeAll(sink, writer.page({ width, height, ...exportedSizeMM(doc, kind, index, s.rot(index)) }, bytes));
+    const picture = await pagePicture(bytes, width, height, encoding.type);
+    await writeAll(sink, writer.page({ width, height, ...exportedSizeMM(doc, kind, index, s.rot(index)) }, picture));
   }
   onProgress(total, total, '合成 PDF…');
   await writeAll(sink, writer.finish());

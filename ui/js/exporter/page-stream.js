@@ -24,6 +24,7 @@ function rasterInto(canvas, doc, kind, index, rotation, { dpi, ofdScale }) {
 export async function* encodedPages(doc, kind, s, { type, quality }, onProgress, signal) {
   const total = doc.pages.length;
   const canvas = document.createElement('canvas');
+  canvas.getContext('2d', { alpha: false }); // pages are opaque: PNG without alpha, smaller and faster
   const waiting = [];
   try {
     for (let i = 0; i < total; i++) {

@@ -1,7 +1,8 @@
-// Writes image-only PDF files: every page is one full-page JPEG drawn over its media
-// box. The file is produced in one pass; the cross-reference offsets come from the
-// running byte count.
+// Writes image-only PDF files: every page is one full-page image (JPEG, or PNG data read
+// through Flate) drawn over its media box. The file is produced in one pass; the
+// cross-reference offsets come from the running byte count.
 import { canvasToJpegBytes } from './base64.js';
+import { jpegPicture } from './png-picture.js';
 
 /** Offsets are written with ten digits, so a file must stay below this size. */
 export const MAX_PDF_BYTES = 10_000_000_000;
@@ -52,7 +53,9 @@ class PdfOut {
   }
 }
 
-function writePage(out, page, i, jpeg) {
+function writePage(out, page, i, image) {
+  const picture = image.pieces ? image : jpegPicture(image, page.width, page.height);
+  const length = picture.pieces.reduce((sum, piece) => sum + piece.length, 0);
   const p = 3 + 3 * i;
   const c = p + 1;
   const m = p + 2;
@@ -67,10 +70,10 @@ function writePage(out, page, i, jpeg) {
   out.object([`${c} 0 obj`, `<< /Length ${content.length} >>`, 'stream', content + 'endstream', 'endobj']);
   out.object([
     `${m} 0 obj`,
-    `<< /Type /XObject /Subtype /Image /Width ${page.width} /Height ${page.height} /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /DCTDecode /Length ${jpeg.length} >>`,
+    `<< /Type /XObject /Subtype /Image ${picture.dict} /Length ${length} >>`,
     'stream',
   ]);
-  out.bytes(jpeg);
+  for (const piece of picture.pieces) out.bytes(piece);
   out.text('\nendstream\nendobj\n');
 }
 
@@ -87,8 +90,9 @@ function writeXrefAndTrailer(out) {
  * Writes an image-only PDF of `pageCount` pages as its pages arrive: the page tree can be
  * written first because the page objects' numbers follow from their order. Each call
  * returns the pieces it produced, for the caller to pass on at once.
- *   start() → pieces; page({width, height, wMM, hMM}, jpeg) → pieces (once per page, in
- *   order); finish() → pieces (the cross-reference table and trailer).
+ *   start() → pieces; page({width, height, wMM, hMM}, image) → pieces (once per page, in
+ *   order; `image` is JPEG bytes of width × height, or a picture from png-picture.js);
+ *   finish() → pieces (the cross-reference table and trailer).
  */
 export function pdfStreamWriter(pageCount) {
   const out = new PdfOut();
@@ -101,9 +105,9 @@ export function pdfStreamWriter(pageCount) {
       out.object(['2 0 obj', `<< /Type /Pages /Count ${pageCount} /Kids [${kids}] >>`, 'endobj']);
       return out.take();
     },
-    page(page, jpeg) {
+    page(page, image) {
       if (written >= pageCount) throw new Error('PDF 页数超出预定数目');
-      writePage(out, page, written++, jpeg);
+      writePage(out, page, written++, image);
       return out.take();
     },
     finish() {

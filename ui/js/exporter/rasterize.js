@@ -3,6 +3,7 @@
 import { MM2PX, buildFontCSS, pageSizeMM, renderPage } from '../ofd.js';
 import { pageSizeKnown, renderPdfPageToCanvas } from '../pdf.js';
 import { resizeCanvas } from '../pdf/render.js';
+import { remembered } from './recent-cache.js';
 
 const SVG_NS = 'http://www.w3.org/2000/svg';
 const XLINK_NS = 'http://www.w3.org/1999/xlink';
@@ -66,14 +67,7 @@ const IMAGES_KEPT = 16;
 
 function cachedDataUrl(doc, href) {
   if (!imageDataCache.has(doc)) imageDataCache.set(doc, new Map());
-  const cache = imageDataCache.get(doc);
-  let data = cache.get(href);
-  if (data) cache.delete(href); // re-inserted below as the most recent
-  else data = fetch(href).then((r) => r.blob()).then(dataUrlOf);
-  cache.set(href, data);
-  data.catch(() => cache.delete(href));
-  while (cache.size > IMAGES_KEPT) cache.delete(cache.keys().next().value);
-  return data;
+  return remembered(imageDataCache.get(doc), IMAGES_KEPT, href, () => fetch(href).then((r) => r.blob()).then(dataUrlOf));
 }
 
 /** Replaces every object-URL image address in the copy by a data address of the same bytes. */

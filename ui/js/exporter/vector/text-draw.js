@@ -7,6 +7,7 @@ import { matrixText } from './pdf-values.js';
 import { paintOf, rgbOps } from './style.js';
 import { hex4 } from './pdf-values.js';
 import { Unsayable } from './unsayable.js';
+import { glyphIn } from './fonts/font-set.js';
 
 const numbers = (text) => String(text ?? '').trim().split(/[\s,]+/).filter(Boolean).map(Number).filter(Number.isFinite);
 
@@ -45,8 +46,8 @@ function fontSize(style) {
 /** The glyph of a character and the font drawing it, or null when no font has it. */
 function glyphFor(candidates, cp) {
   for (const font of candidates) {
-    const g = font.face.glyphOf(cp);
-    if (g > 0 && g < font.face.glyphCount) return { font, g };
+    const g = glyphIn(font, cp);
+    if (g) return { font, g };
   }
   return null;
 }

@@ -10,6 +10,26 @@ import { name as pdfName } from '../pdf-values.js';
 
 const GENERIC = new Set(['serif', 'sans-serif', 'monospace', 'cursive', 'fantasy', 'system-ui']);
 
+// Parsed faces by their bytes, for the next export of the same document or with the same
+// stand-in font (whose bytes the host's provider keeps for the session): they go with the bytes.
+const parsedFaces = new WeakMap();
+
+function parsedFace(bytes, index) {
+  if (!parsedFaces.has(bytes)) parsedFaces.set(bytes, new Map());
+  const faces = parsedFaces.get(bytes);
+  if (!faces.has(index)) {
+    const face = openFace(bytes, index);
+    faces.set(index, { face, cids: face.cff ? cffGlyphCodes(face.cff) : null });
+  }
+  return faces.get(index);
+}
+
+/** The glyph of code point `cp` in a font record, 0 when the face has none. */
+export function glyphIn(font, cp) {
+  const g = font.face.glyphOf(cp);
+  return g > 0 && g < font.face.glyphCount ? g : 0;
+}
+
 /** The names of a CSS font-family list, unquoted. */
 export function familyNames(list) {
   const out = [];
@@ -50,6 +70,7 @@ export class FontSet {
     this.embedded = embedded;
     this.systemFont = systemFont;
     this.fonts = [];
+    this.standIns = [];
     this.byKey = new Map();
   }
 
@@ -58,9 +79,8 @@ export class FontSet {
     if (this.byKey.has(key)) return this.byKey.get(key);
     let font = null;
     try {
-      const face = openFace(bytes, index);
+      const { face, cids } = parsedFace(bytes, index);
       if (face.glyf || face.cff) {
-        const cids = face.cff ? cffGlyphCodes(face.cff) : null;
         font = {
           face, serial: this.fonts.length, ref: this.file.reserve(), resource: `F${this.fonts.length + 1}`,
           used: new Map(), codeOf: (g) => (cids ? cids[g] ?? 0 : g),
@@ -80,7 +100,9 @@ export class FontSet {
       this.byKey.set(key, null);
       const found = await this.systemFont(request);
       // One record per face, whichever family or character asked for it.
-      if (found) this.byKey.set(key, this.fontOf(`face:${found.id ?? key}`, found.bytes, found.index));
+      const font = found ? this.fontOf(`face:${found.id ?? key}`, found.bytes, found.index) : null;
+      this.byKey.set(key, font);
+      if (font && !this.standIns.includes(font)) this.standIns.push(font);
     }
     return this.byKey.get(key);
   }
@@ -110,8 +132,15 @@ export class FontSet {
     return out;
   }
 
-  /** A system font for a character no named font has (asked once per character). */
+  /**
+   * A font for a character no named font has: a stand-in this export already has that
+   * draws it (a CJK face has most characters a document uses), else the system's choice,
+   * asked once per character. Every question to the system costs a search of its fonts.
+   */
   async standInFor(ch) {
+    const cp = ch.codePointAt(0);
+    const known = this.standIns.find((f) => glyphIn(f, cp));
+    if (known) return [known];
     const font = await this.askSystem(`char:${ch}`, { family: '', text: ch });
     return font ? [font] : [];
   }

@@ -133,3 +133,35 @@ test("the picture PDF takes the canvas encoder's PNG data as it stands: poppler 
   assert.equal(ppm.subarray(0, header.length).toString('latin1'), header);
   assert.ok(ppm.subarray(header.length).equals(Buffer.from(r.rgb, 'base64')), 'the decoded pixels differ from the canvas');
 });
+
+test('a page that is mostly photograph goes as JPEG, a page of drawing as PNG data', async () => {
+  const r = await ctx.page.evaluate(async () => {
+    const { pagePicture } = await import('/ui/js/exporter/picture-encoding.js');
+    const ex = await import('/ui/js/exporter.js');
+    const [w, h] = [320, 200];
+    const page = (photo) => {
+      const c = document.createElement('canvas');
+      [c.width, c.height] = [w, h];
+      const g = c.getContext('2d', { alpha: false });
+      g.fillStyle = '#fff';
+      g.fillRect(0, 0, w, h);
+      g.fillStyle = '#000';
+      g.fillText('发票 318.00', 20, 40);
+      if (photo) { // grain of a scan: every pixel its own
+        const img = g.getImageData(0, 0, w, h);
+        let seed = 7;
+        for (let k = 0; k < img.data.length; k++) if (k % 4 !== 3) img.data[k] = (seed = (Math.imul(seed, 1103515245) + 12345) >>> 0) >>> 24;
+        g.putImageData(img, 0, 0);
+      }
+      return c;
+    };
+    const out = {};
+    for (const [name, photo] of [['drawing', false], ['photo', true]]) {
+      const picture = await pagePicture(await ex.encodeCanvas(page(photo), 'image/png'), w, h, 'image/png');
+      out[name] = { filter: /\/Filter \/(\w+)/.exec(picture.dict)[1], size: /\/Width (\d+) \/Height (\d+)/.exec(picture.dict).slice(1).map(Number), head: Array.from(picture.pieces[0].subarray(0, 2)) };
+    }
+    return out;
+  });
+  assert.deepEqual(r.drawing.filter, 'FlateDecode');
+  assert.deepEqual(r.photo, { filter: 'DCTDecode', size: [320, 200], head: [0xff, 0xd8] });
+});

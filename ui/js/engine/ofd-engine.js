@@ -57,8 +57,9 @@ export function ofdEngine(ofd, doc, bytes) {
     outline: async () => outlineEntries(doc.outline),
     sourceBytes: () => bytes,
     meta: { title: doc.docInfo?.title || '', author: doc.docInfo?.author || '' },
-    activate: () => ofd.activateDocument(doc),
-    release: () => ofd.setAsideDocument(doc),
+    // its fonts stay in the page while it is open (each Document's families are its own)
+    activate() {},
+    release() {},
     destroy: async () => ofd.releaseDocument(doc),
     doc,
   };

@@ -98,7 +98,7 @@ export async function openFromBytes(viewer, bytes, name, path, show) {
   const parseMs = performance.now() - started;
   mark('document-parsed', engine);
   viewer.load(engine, { name: name || `未命名.${kind}`, path: path || '' });
-  viewer.statusHtml = statusMarkup(docStatusPieces(engine.doc, engine.doc.kind, parseMs));
+  viewer.statusHtml = statusMarkup(docStatusPieces(engine, parseMs));
 
   viewer.hold();
   show();

@@ -63,7 +63,8 @@ export const PURPOSES = Object.freeze(['screen', 'thumbnail', 'export', 'print']
  *           `textLayer` capability but without this gets a layer built from `pageText`.
  * @property {() => Promise<OutlineEntry[]>} outline
  * @property {() => Uint8Array} sourceBytes
- * @property {{title?:string, author?:string}} meta
+ * @property {{title?:string, author?:string, drawnWith?:string, fonts?:{embedded:boolean, repaired?:boolean, file?:string}[],
+ *            fontWarnings?:string[]}} meta   `fonts` and `fontWarnings` for an engine that draws with the file's own fonts
  * @property {() => void} activate      Before the document's pages are drawn again (fonts back in).
  * @property {() => void} release       When its tab is hidden or closed (fonts out).
  * @property {() => Promise<void>} destroy

@@ -16,6 +16,7 @@ import { docStatusPieces } from './doc-status.js';
 import { detectKind, baseName } from './doc-kind.js';
 import { isOutlineOpen, buildOutline } from './outline.js';
 import { mark } from '../trace.js';
+import { looksLikePdf, warmUpPdf } from '../pdf/warm-up.js';
 
 export { detectKind, baseName };
 
@@ -49,6 +50,8 @@ function openFailed(err) {
 }
 
 export function openByPath(path) {
+  // PDF.js and its worker load while the file is read; a wrong guess costs an idle worker
+  if (looksLikePdf(path)) warmUpPdf();
   return enqueueOpen(async () => {
     try {
       busyText('正在读取文件…');

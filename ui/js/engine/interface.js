@@ -65,8 +65,8 @@ export const PURPOSES = Object.freeze(['screen', 'thumbnail', 'export', 'print']
  * @property {() => Uint8Array} sourceBytes
  * @property {{title?:string, author?:string, drawnWith?:string, fonts?:{embedded:boolean, repaired?:boolean, file?:string}[],
  *            fontWarnings?:string[]}} meta   `fonts` and `fontWarnings` for an engine that draws with the file's own fonts
- * @property {() => void} activate      Before the document's pages are drawn again (fonts back in).
- * @property {() => void} release       When its tab is hidden or closed (fonts out).
+ * @property {() => void} activate      Before the document's pages are drawn again (its tab shown).
+ * @property {() => void} release       When its tab is hidden or closed: page-wide resources it can give back.
  * @property {() => Promise<void>} destroy
  * @property {object} doc               The format's own Document, for format modules only
  *                                      (exporters, signature checks); the shell never reads it.

@@ -40,7 +40,6 @@ async function drawOfd() {
   const ofd = await import('./js/ofd.js');
   trace('engine-loaded');
   const doc = await ofd.parseOfd(await bytes());
-  ofd.activateDocument?.(doc);
   trace('document-parsed');
   const { w, h } = doc.pages[0];
   sheet.style.width = `${width}px`;

@@ -254,19 +254,22 @@ describe('outline and fonts', () => {
     ]);
   });
 
-  test('OFD: release takes its fonts out of the page, activate brings them back, destroy forgets them', async () => {
+  test('OFD: its fonts stay in the page while it is open, hidden or not, beside another copy\'s; destroy takes them out', async () => {
     const r = await inPage(async (open) => {
-      const faces = () => [...document.fonts].filter((f) => f.family.replace(/"/g, '') === 'ofd-f3').length;
+      const faces = (family) => [...document.fonts].filter((f) => f.family.replace(/"/g, '') === family).length;
       const { engine } = await open('/fx/ten.ofd');
-      const opened = faces();
+      const { engine: other } = await open('/fx/ten.ofd');
+      const family = engine.doc.fonts.get('3').family;
+      const otherFamily = other.doc.fonts.get('3').family;
+      const opened = [faces(family), faces(otherFamily)];
       engine.release();
-      const released = faces();
+      const released = faces(family);
       engine.activate();
-      const back = faces();
       await engine.destroy();
-      engine.activate();
-      return [opened, released, back, faces()];
+      const destroyed = [faces(family), faces(otherFamily)];
+      await other.destroy();
+      return { distinct: family !== otherFamily, opened, released, destroyed };
     });
-    assert.deepEqual(r, [1, 0, 1, 0]);
+    assert.deepEqual(r, { distinct: true, opened: [1, 1], released: 1, destroyed: [0, 1] });
   });
 });

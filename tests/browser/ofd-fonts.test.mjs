@@ -25,10 +25,10 @@ before(async () => {
         css: window.ofd.buildFontCSS(d).split('\n').filter(Boolean).map((r) => r.slice(0, 40)),
       };
     };
-    // Width of "一" at 100 px in family ofd-f{id} with what the page's font set holds now.
-    window.widthIn = (id) => {
+    // Width of "一" at 100 px in the family of font 3 of a Document, with what the page's font set holds now.
+    window.widthIn = (key) => {
       const c = document.createElement('canvas').getContext('2d');
-      c.font = `100px "ofd-f${id}", monospace`;
+      c.font = `100px "${window.docs[key].fonts.get('3').family}", monospace`;
       return Math.round(c.measureText('一').width);
     };
     window.refuses = async (url) => {
@@ -72,7 +72,7 @@ test('a refused font is reported with its warning and log line, and the rest sti
   assert.deepEqual(r.warnings, ['坏字体（内嵌字体无法载入）', '坏字体', '无文件']);
   assert.deepEqual(r.bytes.map(([id]) => id).sort(), ['3', '4'], 'refused bytes are kept');
   assert.equal(r.x, '0 7');
-  assert.deepEqual(r.css.map((c) => c.slice(0, 32)).sort(), ['@font-face{font-family:"ofd-f3";', '@font-face{font-family:"ofd-f4";']);
+  assert.deepEqual(r.css.map((c) => /^@font-face\{font-family:"(ofd-f\d)-d\d+";/.exec(c)?.[1]).sort(), ['ofd-f3', 'ofd-f4']);
   const lines = ctx.logs.filter((l) => l.text.startsWith('字体载入失败'));
   assert.equal(lines.length, 1);
   assert.match(lines[0].text, /^字体载入失败 坏字体 Doc_0\/Res\/font_4\.ttf \S/);
@@ -95,11 +95,11 @@ test('a font that is not TrueType reaches the web view and fontBytes unchanged',
   const r = await ctx.page.evaluate(async ([u, len]) => {
     const d = await window.openDoc(u);
     const b = d.fontBytes.get('3');
-    return { same: b.length === len, head: [...b.subarray(0, 4)], css: window.ofd.buildFontCSS(d).slice(0, 61) };
+    return { same: b.length === len, head: [...b.subarray(0, 4)], css: window.ofd.buildFontCSS(d), family: d.fonts.get('3').family };
   }, [ctx.serve(ofdFixture({ pages: [pageXml()], fonts: [{ id: '3', name: 'C', data: cff, file: 'c.otf' }] })), cff.length]);
   assert.deepEqual(r.head, [...Buffer.from('OTTO')]);
   assert.equal(r.same, true);
-  assert.equal(r.css, '@font-face{font-family:"ofd-f3";src:url(data:font/otf;base64,');
+  assert.ok(r.css.startsWith(`@font-face{font-family:"${r.family}";src:url(data:font/otf;base64,`), r.css.slice(0, 80));
 });
 
 test('two open documents with the same font ID each draw with their own face', async () => {
@@ -111,25 +111,23 @@ test('two open documents with the same font ID each draw with their own face', a
   assert.notEqual(c.x, '0 7', 'a refused font does not draw with another document\'s face');
   assert.notEqual(c.x, '0 3');
   const steps = await ctx.page.evaluate(async () => {
-    const { activateDocument, releaseDocument, renderPage } = window.ofd;
+    const { releaseDocument, renderPage } = window.ofd;
     const xOf = async (d) => (await renderPage(d, 0, 0)).querySelector('text').getAttribute('x');
     const out = {};
-    out.afterC = window.widthIn(3);
-    activateDocument(window.docs.a);
-    out.a = [window.widthIn(3), await xOf(window.docs.a)];
-    activateDocument(window.docs.b);
-    out.b = [window.widthIn(3), await xOf(window.docs.b)];
+    out.c = window.widthIn('c');
+    out.a = [window.widthIn('a'), await xOf(window.docs.a)];
+    out.b = [window.widthIn('b'), await xOf(window.docs.b)];
     releaseDocument(window.docs.b);
-    out.released = [window.widthIn(3), [...document.fonts].filter((f) => f.family.includes('ofd-f3')).length];
-    activateDocument(window.docs.a);
-    out.again = window.widthIn(3);
+    const familyB = window.docs.b.fonts.get('3').family;
+    out.released = [window.widthIn('b'), [...document.fonts].filter((f) => f.family.includes(familyB)).length];
+    out.again = [window.widthIn('a'), await xOf(window.docs.a)];
     return out;
   });
   assert.deepEqual(steps.a, [70, '0 7']);
   assert.deepEqual(steps.b, [30, '0 3']);
-  assert.ok(![70, 30].includes(steps.afterC), `fallback width ${steps.afterC}`);
-  assert.deepEqual(steps.released, [steps.afterC, 0]);
-  assert.equal(steps.again, 70);
+  assert.ok(![70, 30].includes(steps.c), `fallback width ${steps.c}`);
+  assert.deepEqual(steps.released, [steps.c, 0]);
+  assert.deepEqual(steps.again, [70, '0 7']);
 });
 
 test('export rules name a hostile font ID as the page does, in one rule each', async () => {

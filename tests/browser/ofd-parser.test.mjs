@@ -83,10 +83,11 @@ test('resources: BaseLoc, public fonts and media, document media replacing publi
     'Doc_0/DocRes.xml': resXml({ baseLoc: null, fonts: [{ id: 9, name: 'Doc', file: 'd.ttf' }], media: [{ id: 8, file: 'Doc_0/Res/doc.jpg' }, { id: 10, file: 'q.png' }, { id: 11, file: 'beside.png' }] }),
     'Doc_0/beside.png': 'png',
   }));
+  const number = /-d(\d+)$/.exec(r.fonts[0].family)?.[1];
   assert.deepEqual(r.fonts, [
-    { id: '3', name: '黑体', file: 'Doc_0/Res/x.ttf', family: 'ofd-f3', embedded: false },
-    { id: '4', name: '', file: undefined, family: 'ofd-f4', embedded: false },
-    { id: '5', name: 'A', file: undefined, family: 'ofd-f5', embedded: false },
+    { id: '3', name: '黑体', file: 'Doc_0/Res/x.ttf', family: `ofd-f3-d${number}`, embedded: false },
+    { id: '4', name: '', file: undefined, family: `ofd-f4-d${number}`, embedded: false },
+    { id: '5', name: 'A', file: undefined, family: `ofd-f5-d${number}`, embedded: false },
   ]);
   // Without a BaseLoc a file that lies beside the resource file is taken from there.
   assert.deepEqual(r.images, { 7: 'Doc_0/Res/Files/p.png', 8: 'Doc_0/Res/doc.jpg', 10: 'q.png', 11: 'Doc_0/beside.png' });

@@ -100,7 +100,9 @@ test('font lists and the warnings of fonts that are not embedded', async () => {
     + textObject({ text: 'c', attrs: 'Font="99"' }) + textObject({ text: 'd' })
     + textObject({ text: '', attrs: 'Font="7"' }) + '<ofd:TextObject ID="9" Font="8" Boundary="0 0 1 1"/>';
   const r = await render(ofdFixture({ pages: [pageXml(objects)], fonts }));
-  assert.deepEqual(r.nodes.map((n) => n.children[0].attrs['font-family']), ['"ofd-f3", "宋体", "SimSun", serif', '"ofd-f3", "宋体", "SimSun", serif', '"SimSun", serif', '"SimSun", serif']);
+  const own = r.nodes[0].children[0].attrs['font-family'].match(/^"(ofd-f3-d\d+)"/)?.[1];
+  assert.ok(own, 'font 3 is drawn with the family of its own Document');
+  assert.deepEqual(r.nodes.map((n) => n.children[0].attrs['font-family']), [`"${own}", "宋体", "SimSun", serif`, `"${own}", "宋体", "SimSun", serif`, '"SimSun", serif', '"SimSun", serif']);
   assert.deepEqual(r.warnings, ['宋体', '字体 7', 'Kai']);
 });
 

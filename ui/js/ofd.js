@@ -7,6 +7,6 @@ export { parseDelta } from './ofd/text.js';
 export { abbrToPathD } from './ofd/path.js';
 export { parseXml, first, collect, deepText, attr, num, nums, parseBox, dirOf, resolvePath } from './ofd/xml.js';
 export { loadFonts, rebuildSfnt, patchCmap, buildFontCSS } from './ofd/fonts.js';
-export { activateDocument, releaseDocument, setAsideDocument } from './ofd/lifecycle.js';
+export { releaseDocument } from './ofd/lifecycle.js';
 export { describeSignatures } from './ofd/seal-info.js';
 export { ofdPageText } from './ofd/page-text.js';

@@ -171,11 +171,11 @@ test('stale drawings are aborted: a zoom step, and hiding the viewer for another
   assert.equal(await ctx.page.evaluate(() => window.engine.aborted.filter((l) => l === 'screen:0').length), 2, 'the hidden viewer stops drawing');
 });
 
-test('switching between two viewers draws no drawn page again', async () => {
+test('switching between two viewers draws no drawn page again, keeps each one\'s place, and the hidden one takes no room', async () => {
   const ids = await ctx.page.evaluate(async () => {
     const { setActiveViewer } = await import('/ui/js/app/viewers.js');
     window.a = window.fakeEngine(1000);
-    window.b = window.fakeEngine(1000);
+    window.b = window.fakeEngine(20);
     window.va = await window.showEngine(window.a, 'a');
     window.vb = await window.showEngine(window.b, 'b');
     window.switchTo = (v) => setActiveViewer(v);
@@ -185,14 +185,58 @@ test('switching between two viewers draws no drawn page again', async () => {
   await settle((v, e) => e.log.includes('screen:0'));
   await ctx.page.evaluate(() => window.switchTo(window.va));
   await settle((v, e) => e.log.includes('screen:0') && e.log.some((l) => l.startsWith('thumbnail:')));
+  await ctx.page.evaluate(() => { document.getElementById('stage').scrollTop = 500000; });
+  await settle((v, e) => v.current > 100 && e.log.includes(`screen:${v.current}`));
   const before = await ctx.page.evaluate(() => [window.a.log.length, window.b.log.length]);
+  const places = [];
   for (let k = 0; k < 4; k++) {
     await ctx.page.evaluate((n) => window.switchTo(n % 2 ? window.va : window.vb), k);
     await settle();
+    places.push(await ctx.page.evaluate(() => {
+      const stage = document.getElementById('stage');
+      return { scrollTop: stage.scrollTop, scrollHeight: stage.scrollHeight, box: document.getElementById('pages').offsetHeight };
+    }));
   }
+  const [b1, a1, b2, a2] = places;
+  assert.equal(a1.scrollTop, 500000, 'a comes back where it was read');
+  assert.deepEqual(a2, a1);
+  assert.deepEqual(b2, b1);
+  assert.ok(b1.scrollHeight < a1.scrollHeight / 10, `the stage scrolls b's ${b1.box} px, not a's ${a1.box} px`);
+  assert.ok(b1.scrollHeight <= b1.box + 100, `stage ${b1.scrollHeight} px for a box of ${b1.box} px`);
   const drawnAgain = await ctx.page.evaluate(([na, nb]) => {
     const again = (log, n) => log.slice(n).filter((l) => log.slice(0, n).includes(l));
     return [...again(window.a.log, na), ...again(window.b.log, nb)];
   }, before);
   assert.deepEqual(drawnAgain, []);
+});
+
+test('a document without an outline of 100,000 pages: the page grid holds the rows in view and scrolls to the last page', async () => {
+  await ctx.page.evaluate(async () => {
+    window.engine = window.fakeEngine(100000);
+    await window.showEngine(window.engine, 'grid');
+    document.getElementById('btnOutline').click();
+  });
+  await ctx.page.waitForSelector('#outlineTree .ol-grid .ol-pgbtn');
+  const top = await ctx.page.evaluate(() => ({
+    buttons: document.querySelectorAll('#outlineTree .ol-pgbtn').length,
+    first: document.querySelector('#outlineTree .ol-pgbtn').textContent,
+    cur: document.querySelector('.ol-pgbtn.cur')?.textContent,
+  }));
+  assert.ok(top.buttons < 200, `${top.buttons} buttons`);
+  assert.deepEqual([top.first, top.cur], ['1', '1']);
+  await ctx.page.evaluate(() => {
+    const tree = document.getElementById('outlineTree');
+    tree.scrollTop = tree.scrollHeight;
+  });
+  await ctx.page.waitForSelector('#outlineTree .ol-pgbtn[data-index="99999"]');
+  const end = await ctx.page.evaluate(() => {
+    const tree = document.getElementById('outlineTree').getBoundingClientRect();
+    const r = document.querySelector('.ol-pgbtn[data-index="99999"]').getBoundingClientRect();
+    return { inView: r.top >= tree.top && r.bottom <= tree.bottom, buttons: document.querySelectorAll('#outlineTree .ol-pgbtn').length };
+  });
+  assert.ok(end.inView, 'the last page\'s button is in the panel');
+  assert.ok(end.buttons < 200, `${end.buttons} buttons`);
+  await ctx.page.click('.ol-pgbtn[data-index="99999"]');
+  await settle((v) => v.current === 99999);
+  assert.equal(await ctx.page.$eval('.ol-pgbtn.cur', (e) => e.textContent), '100000');
 });

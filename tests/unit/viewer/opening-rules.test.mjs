@@ -33,46 +33,56 @@ test('millimetres print as plain decimals', () => {
   assert.deepEqual([210, 209.9, 297.04, 215.89999999, 0, 1e-7, undefined].map(formatMM), ['210', '209.9', '297.04', '215.9', '0', '0', '0']);
 });
 
-test('OFD status lines', async (t) => {
-  const base = { pages: [{}, {}, {}], pageW: 210, pageH: 297.5 };
-  const fonts = new Map([['1', { embedded: true }], ['2', { embedded: false }], ['3', { embedded: true }]]);
+// Engines as the status lines see them: format, page count, page sizes and meta.
+const ofdLike = ({ pages = [{}, {}, {}], fonts = [], warnings = [] } = {}) => ({
+  format: 'OFD',
+  pageCount: pages.length,
+  pageSize: (i) => (pages[i].w ? pages[i] : { w: 210, h: 297.5 }),
+  meta: { title: '', fonts, fontWarnings: warnings },
+});
+const pdfLike = ({ pages, title = '' }) => ({
+  format: 'PDF', pageCount: pages.length, pageSize: (i) => pages[i], meta: { title, drawnWith: 'pdf.js' },
+});
+
+test('status lines of an engine that reports its fonts', async (t) => {
+  const fonts = [{ embedded: true }, { embedded: false }, { embedded: true }];
   await t.test('complete fonts', () => {
-    assert.deepEqual(docStatusPieces({ ...base, fonts, fontWarnings: new Set() }, 'ofd', 42.4),
+    assert.deepEqual(docStatusPieces(ofdLike({ fonts }), 42.4),
       ['OFD · 共 3 页', '210×297.5 mm', '内嵌字体 2 个', '解析 42 ms', '字体完整']);
   });
   await t.test('pages with areas of their own give the size of the page shown', () => {
-    assert.equal(docStatusPieces({ ...base, pages: [{ w: 210, h: 140 }, { w: 210, h: 140.5 }], fonts, fontWarnings: new Set() }, 'ofd', 1)[1], '210×140 mm');
-    assert.equal(docStatusPieces({ ...base, pages: [{ w: 210, h: 140 }, {}], fonts, fontWarnings: new Set() }, 'ofd', 1)[1], '页面尺寸不一');
+    assert.equal(docStatusPieces(ofdLike({ pages: [{ w: 210, h: 140 }, { w: 210, h: 140.5 }], fonts }), 1)[1], '210×140 mm');
+    assert.equal(docStatusPieces(ofdLike({ pages: [{ w: 210, h: 140 }, {}], fonts }), 1)[1], '页面尺寸不一');
   });
   await t.test('the font note counts completed fonts and packaged fonts replaced by system fonts', () => {
-    const mixed = new Map([
-      ['1', { embedded: true }], ['2', { embedded: true, repaired: true }], ['3', { embedded: true, repaired: true }],
-      ['4', { embedded: false, file: 'Doc_0/Res/f4.ttf' }], ['5', { embedded: false }],
-    ]);
+    const mixed = [
+      { embedded: true }, { embedded: true, repaired: true }, { embedded: true, repaired: true },
+      { embedded: false, file: 'Doc_0/Res/f4.ttf' }, { embedded: false },
+    ];
     const cases = [
       [mixed, '内嵌字体 3 个（修复 2 个，替换 1 个）'],
-      [new Map([['1', { embedded: true, repaired: true }]]), '内嵌字体 1 个（修复 1 个）'],
-      [new Map([['1', { embedded: false, file: 'a.ttf' }]]), '内嵌字体 0 个（替换 1 个）'],
+      [[{ embedded: true, repaired: true }], '内嵌字体 1 个（修复 1 个）'],
+      [[{ embedded: false, file: 'a.ttf' }], '内嵌字体 0 个（替换 1 个）'],
     ];
-    for (const [f, note] of cases) assert.equal(docStatusPieces({ ...base, fonts: f, fontWarnings: new Set() }, 'ofd', 1)[2], note);
+    for (const [f, note] of cases) assert.equal(docStatusPieces(ofdLike({ fonts: f }), 1)[2], note);
   });
   await t.test('missing fonts are the one warning piece', () => {
-    const pieces = docStatusPieces({ ...base, fonts: {}, fontWarnings: new Set(['宋体', '字体 7']) }, 'ofd', 3);
+    const pieces = docStatusPieces(ofdLike({ warnings: ['宋体', '字体 7'] }), 3);
     assert.equal(pieces[2], '内嵌字体 0 个');
     assert.deepEqual(pieces[4], { text: '字体缺失：宋体、字体 7', warn: true });
   });
 });
 
-test('PDF status lines', async (t) => {
+test('status lines of an engine that draws with its own library', async (t) => {
   const a4 = { w: 209.9, h: 297.04 };
   const cases = [
-    ['same sizes, title', { pages: [a4, { w: 210.5, h: 297.9 }], meta: { Title: 'A <b> & c' } },
+    ['same sizes, title', { pages: [a4, { w: 210.5, h: 297.9 }], title: 'A <b> & c' },
       ['PDF · 共 2 页', '209.9×297.04 mm', '解析 8 ms', 'pdf.js 渲染', '标题：A <b> & c']],
-    ['sizes differing by more than 1 mm', { pages: [a4, { w: 148, h: 210 }], meta: {} },
+    ['sizes differing by more than 1 mm', { pages: [a4, { w: 148, h: 210 }] },
       ['PDF · 共 2 页', '页面尺寸不一', '解析 8 ms', 'pdf.js 渲染', '可正常阅读']],
-    ['no pages', { pages: [], meta: {} }, ['PDF · 共 0 页', '0×0 mm', '解析 8 ms', 'pdf.js 渲染', '可正常阅读']],
-    ['long titles are cut to 40 characters', { pages: [a4], meta: { Title: '标'.repeat(50) } },
+    ['no pages', { pages: [] }, ['PDF · 共 0 页', '0×0 mm', '解析 8 ms', 'pdf.js 渲染', '可正常阅读']],
+    ['long titles are cut to 40 characters', { pages: [a4], title: '标'.repeat(50) },
       ['PDF · 共 1 页', '209.9×297.04 mm', '解析 8 ms', 'pdf.js 渲染', `标题：${'标'.repeat(40)}`]],
   ];
-  for (const [name, doc, expected] of cases) await t.test(name, () => assert.deepEqual(docStatusPieces(doc, 'pdf', 7.6), expected));
+  for (const [name, engine, expected] of cases) await t.test(name, () => assert.deepEqual(docStatusPieces(pdfLike(engine), 7.6), expected));
 });

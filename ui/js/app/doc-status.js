@@ -5,21 +5,19 @@ export function formatMM(mm) {
   return String(Number((Number(mm) || 0).toFixed(2)));
 }
 
-function fontRecords(fonts) {
-  if (!fonts) return [];
-  return fonts instanceof Map ? [...fonts.values()] : Object.values(fonts);
-}
-
 /**
  * The size line: "页面尺寸不一" when a page differs from the first by more than 1 mm, else the
- * first page's size. Pages without a size of their own (OFD) have the Document's.
+ * first page's size.
  */
-function sizeLine(doc) {
-  const pages = doc.pages.map((p) => (p && p.w ? p : { w: doc.pageW, h: doc.pageH }));
-  if (!pages.length) return '0×0 mm';
-  const { w, h } = pages[0];
-  const mixed = pages.some((p) => Math.abs(p.w - w) > 1 || Math.abs(p.h - h) > 1);
-  return mixed ? '页面尺寸不一' : `${formatMM(w)}×${formatMM(h)} mm`;
+function sizeLine(engine) {
+  const n = engine.pageCount;
+  if (!n) return '0×0 mm';
+  const { w, h } = engine.pageSize(0);
+  for (let i = 1; i < n; i++) {
+    const p = engine.pageSize(i);
+    if (Math.abs(p.w - w) > 1 || Math.abs(p.h - h) > 1) return '页面尺寸不一';
+  }
+  return `${formatMM(w)}×${formatMM(h)} mm`;
 }
 
 /**
@@ -35,26 +33,31 @@ function fontNote(records) {
   return `内嵌字体 ${embedded} 个${details.length ? `（${details.join('，')}）` : ''}`;
 }
 
-/** The pieces for `statusInfo`: texts, and {text, warn} for a font warning. */
-export function docStatusPieces(doc, kind, parseMs) {
-  const n = doc.pages.length;
+/**
+ * The pieces for `statusInfo` of an open engine: texts, and {text, warn} for a font warning.
+ * An engine whose meta reports its fonts gets the font lines; the others say what draws them
+ * and their title.
+ */
+export function docStatusPieces(engine, parseMs) {
+  const meta = engine.meta ?? {};
+  const head = `${engine.format} · 共 ${engine.pageCount} 页`;
   const ms = `解析 ${Math.round(parseMs)} ms`;
-  if (kind === 'pdf') {
-    const title = String(doc.meta?.Title ?? '');
+  if (meta.fonts) {
+    const warnings = [...(meta.fontWarnings ?? [])];
     return [
-      `PDF · 共 ${n} 页`,
-      sizeLine(doc),
+      head,
+      sizeLine(engine),
+      fontNote(meta.fonts),
       ms,
-      'pdf.js 渲染',
-      title ? `标题：${[...title].slice(0, 40).join('')}` : '可正常阅读',
+      warnings.length ? { text: `字体缺失：${warnings.join('、')}`, warn: true } : '字体完整',
     ];
   }
-  const warnings = [...(doc.fontWarnings ?? [])];
+  const title = String(meta.title ?? '');
   return [
-    `OFD · 共 ${n} 页`,
-    sizeLine(doc),
-    fontNote(fontRecords(doc.fonts)),
+    head,
+    sizeLine(engine),
     ms,
-    warnings.length ? { text: `字体缺失：${warnings.join('、')}`, warn: true } : '字体完整',
+    ...(meta.drawnWith ? [`${meta.drawnWith} 渲染`] : []),
+    title ? `标题：${[...title].slice(0, 40).join('')}` : '可正常阅读',
   ];
 }

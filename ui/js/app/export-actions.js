@@ -9,14 +9,14 @@ import { setBusy, toast } from './feedback.js';
 import { showBusyCancel } from './busy.js';
 import { baseName } from './doc-kind.js';
 import { pageRotation } from './pageview.js';
-import { schedulePdf } from './pdf-queue.js';
-import {
-  encodeCanvas, exportDocAsPdf, exportDocAsPngZip, hostSaveSink, intoSink, memorySink, ofdPageCanvas, pdfPageCanvas,
-} from '../exporter.js';
+import { MM2PX } from './viewer/geometry.js';
+import { encodeCanvas, exportDocAsPdf, exportDocAsPngZip, hostSaveSink, intoSink, memorySink } from '../exporter.js';
 import { isAbort, throwIfAborted } from '../engine/interface.js';
 
-const PDF_DPI = 144;
-const OFD_SCALE = 2;
+// A page picture in pixels per millimetre: vector pages at twice the screen's resolution,
+// pages drawn by a raster library at 144 dpi.
+const VECTOR_PICTURE_SCALE = 2 * MM2PX;
+const RASTER_PICTURE_SCALE = 144 / 25.4;
 const DOWNLOAD_URL_LIFETIME_MS = 4000;
 // A multiple of 3, so that the Base64 of each chunk needs no "=" fill and the pieces join.
 const BASE64_CHUNK = 3 * 8192;
@@ -86,6 +86,7 @@ async function runExport(produce, target, okText, errMs) {
   const engine = viewer?.engine;
   if (!engine) return;
   const job = {
+    engine,
     doc: engine.doc,
     kind: engine.doc.kind,
     base: baseName(viewer.name),
@@ -112,17 +113,15 @@ async function runExport(produce, target, okText, errMs) {
   }
 }
 
-/** The current page as a PNG image (PDF pages wait in the on-screen drawing queue). */
+/** The current page as a PNG image, drawn by its engine for export. */
 export function exportCurrentPage() {
   const index = activeViewer()?.current ?? 0;
   return runExport(
-    async ({ doc, kind, rotations }, sink, signal) => {
+    async ({ engine, rotations }, sink, signal) => {
       setBusy(true, '正在生成图片…');
-      const rotation = rotations[index];
+      const scale = engine.capabilities?.vectorDrawing ? VECTOR_PICTURE_SCALE : RASTER_PICTURE_SCALE;
       await intoSink(sink, async () => {
-        const canvas = kind === 'pdf'
-          ? await schedulePdf(() => pdfPageCanvas(doc, index, PDF_DPI, rotation))
-          : await ofdPageCanvas(doc, index, OFD_SCALE, rotation);
+        const canvas = await engine.render(index, { purpose: 'export', scale, rotation: rotations[index], signal });
         try {
           throwIfAborted(signal);
           await sink.write(await encodeCanvas(canvas, 'image/png'));

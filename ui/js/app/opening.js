@@ -16,6 +16,7 @@ import { docStatusPieces } from './doc-status.js';
 import { detectKind, baseName } from './doc-kind.js';
 import { isOutlineOpen, buildOutline } from './outline.js';
 import { mark } from '../trace.js';
+import { looksLikePdf, warmUpPdf } from '../pdf/warm-up.js';
 
 export { detectKind, baseName };
 
@@ -49,6 +50,8 @@ function openFailed(err) {
 }
 
 export function openByPath(path) {
+  // PDF.js and its worker load while the file is read; a wrong guess costs an idle worker
+  if (looksLikePdf(path)) warmUpPdf();
   return enqueueOpen(async () => {
     try {
       busyText('正在读取文件…');
@@ -98,7 +101,7 @@ export async function openFromBytes(viewer, bytes, name, path, show) {
   const parseMs = performance.now() - started;
   mark('document-parsed', engine);
   viewer.load(engine, { name: name || `未命名.${kind}`, path: path || '' });
-  viewer.statusHtml = statusMarkup(docStatusPieces(engine.doc, engine.doc.kind, parseMs));
+  viewer.statusHtml = statusMarkup(docStatusPieces(engine, parseMs));
 
   viewer.hold();
   show();

@@ -2,6 +2,7 @@
 // without one. Each viewer keeps its own tree; the panel shows the active viewer's.
 import { $, el, revealWithin } from './dom.js';
 import { activeViewer } from './viewers.js';
+import { PageGrid } from './page-grid.js';
 
 const REFIT_DELAY_MS = 60;
 
@@ -37,6 +38,8 @@ export async function buildOutline(viewer = activeViewer()) {
   viewer.outlineFlat = [];
   viewer.outlineActive = null;
   viewer.outlineBuilt = false;
+  viewer.pageGrid?.destroy();
+  viewer.pageGrid = null;
   const tree = viewer.outlineEl;
   tree.replaceChildren(el('div', { class: 'ol-empty', text: '正在读取目录…' }));
   const nodes = await outlineNodes(engine);
@@ -70,13 +73,10 @@ export function renderOutlineNodes(viewer, container, nodes) {
 }
 
 function renderPageGrid(viewer, tree) {
-  const grid = el('div', { class: 'ol-grid' });
-  for (let i = 0; i < viewer.pageCount; i++) grid.append(el('button', { class: 'ol-pgbtn', data: { index: i }, text: String(i + 1) }));
-  grid.addEventListener('click', (e) => {
-    const b = e.target.closest?.('.ol-pgbtn');
-    if (b) viewer.goPage(Number(b.dataset.index));
-  });
-  tree.append(el('div', { class: 'ol-empty', text: '本文档没有内置目录，可按页快速跳转：' }), grid);
+  const grid = new PageGrid(tree, viewer.pageCount, (i) => viewer.goPage(i));
+  viewer.pageGrid = grid;
+  tree.append(el('div', { class: 'ol-empty', text: '本文档没有内置目录，可按页快速跳转：' }), grid.element);
+  grid.update();
 }
 
 /** The entry for the current page: the last one at or before it, the walk stopping at the first beyond it. */
@@ -94,9 +94,8 @@ export function syncOutlineUi() {
   if (!isOutlineOpen() || !viewer) return;
   const flat = viewer.outlineFlat;
   if (!flat.length) {
-    const grid = viewer.outlineEl.querySelector('.ol-grid');
-    grid?.querySelector('.ol-pgbtn.cur')?.classList.remove('cur');
-    grid?.children[viewer.current]?.classList.add('cur');
+    viewer.pageGrid?.markCurrent(viewer.current);
+    viewer.pageGrid?.onScroll(); // the panel may have been hidden: its rows follow after this frame
     return;
   }
   const k = activeOutlineIndex(flat.map((e) => e.page), viewer.current);

@@ -63,9 +63,10 @@ export const PURPOSES = Object.freeze(['screen', 'thumbnail', 'export', 'print']
  *           `textLayer` capability but without this gets a layer built from `pageText`.
  * @property {() => Promise<OutlineEntry[]>} outline
  * @property {() => Uint8Array} sourceBytes
- * @property {{title?:string, author?:string}} meta
- * @property {() => void} activate      Before the document's pages are drawn again (fonts back in).
- * @property {() => void} release       When its tab is hidden or closed (fonts out).
+ * @property {{title?:string, author?:string, drawnWith?:string, fonts?:{embedded:boolean, repaired?:boolean, file?:string}[],
+ *            fontWarnings?:string[]}} meta   `fonts` and `fontWarnings` for an engine that draws with the file's own fonts
+ * @property {() => void} activate      Before the document's pages are drawn again (its tab shown).
+ * @property {() => void} release       When its tab is hidden or closed: page-wide resources it can give back.
  * @property {() => Promise<void>} destroy
  * @property {object} doc               The format's own Document, for format modules only
  *                                      (exporters, signature checks); the shell never reads it.

@@ -56,9 +56,15 @@ export function ofdEngine(ofd, doc, bytes) {
     pageText: (index, options) => ofd.ofdPageText(doc, index, options),
     outline: async () => outlineEntries(doc.outline),
     sourceBytes: () => bytes,
-    meta: { title: doc.docInfo?.title || '', author: doc.docInfo?.author || '' },
-    activate: () => ofd.activateDocument(doc),
-    release: () => ofd.setAsideDocument(doc),
+    meta: {
+      title: doc.docInfo?.title || '',
+      author: doc.docInfo?.author || '',
+      fonts: [...doc.fonts.values()],
+      get fontWarnings() { return [...doc.fontWarnings]; },
+    },
+    // its fonts stay in the page while it is open (each Document's families are its own)
+    activate() {},
+    release() {},
     destroy: async () => ofd.releaseDocument(doc),
     doc,
   };

@@ -20,7 +20,6 @@ const OPENERS = {
     mark('engine-loaded'); // the PDF engine marks its own once PDF.js itself is in
     const doc = await ofd.parseOfd(bytes);
     doc.kind = 'ofd';
-    ofd.activateDocument(doc); // a document just opened is the one about to be shown
     return ofdEngine(ofd, doc, bytes);
   },
 };

@@ -40,7 +40,7 @@ export function pdfEngine(pdf, doc, bytes) {
     textLayer: (index, { width, rotation = 0 }) => pdf.renderPdfTextLayer(doc, index, width, rotation),
     outline: async () => outlineEntries(await pdf.getPdfOutline(doc)),
     sourceBytes: () => bytes,
-    meta: { title: String(doc.meta?.Title ?? ''), author: String(doc.meta?.Author ?? '') },
+    meta: { title: String(doc.meta?.Title ?? ''), author: String(doc.meta?.Author ?? ''), drawnWith: 'pdf.js' },
     activate() {},
     release() {},
     destroy: () => doc.destroy(),

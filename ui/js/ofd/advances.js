@@ -1,7 +1,7 @@
 // Character advances measured with a canvas, kept by font ("{size}px {family}") and by
 // character: a text measures each of its distinct characters once, however long it is.
-// The faces behind a family change when another Document becomes active, so the page's
-// font changes clear what was measured.
+// A face that arrives or goes changes what its family measures, so the page's font changes
+// clear what was measured.
 
 let measureCtx = null;
 let measureFont = '';

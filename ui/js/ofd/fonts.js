@@ -1,49 +1,26 @@
-// Embedded fonts of a Document: reading, repairing and registering them with the page,
-// keeping each open Document's faces apart, and the @font-face rules for export.
+// Embedded fonts of a Document: reading, repairing and registering them with the page, and
+// the @font-face rules for export. Each Document's families carry its own number (parser.js),
+// so the faces of every open Document stay in the page's font set until it is released:
+// showing another tab changes no font, and so restyles no text.
 import { forgetAdvances } from './advances.js';
 import { completeFont } from './font-complete.js';
 import { rebuildSfnt } from './sfnt.js';
 
 export { rebuildSfnt, patchCmap } from './sfnt.js';
 
-// Each Document's loaded faces, and the faces now in the page's font set. Only the active
-// Document's faces are in the set, so two Documents that both name a font "ofd-f3" never
-// draw with each other's face, nor with a face that the other one's font failed to give.
+// Each open Document's faces in the page's font set.
 const facesOf = new Map();
-const shown = new Set();
 
 function fontSet() {
   return globalThis.document?.fonts;
 }
 
-function showOnly(doc) {
-  forgetAdvances();
-  const set = fontSet();
-  const mine = facesOf.get(doc) ?? [];
-  for (const face of shown) {
-    if (!mine.includes(face)) { set?.delete(face); shown.delete(face); }
-  }
-  for (const face of mine) {
-    if (!shown.has(face)) { set?.add(face); shown.add(face); }
-  }
-}
-
-/** Makes the Document's faces the ones the page draws with; removes every other's. */
-export function activateDocumentFonts(doc) {
-  showOnly(doc);
-}
-
-/** Takes the Document's faces out of the page, keeping them for its next activation. */
-export function setAsideDocumentFonts(doc) {
-  for (const face of facesOf.get(doc) ?? []) {
-    if (shown.delete(face)) fontSet()?.delete(face);
-  }
-}
-
 /** Removes the Document's faces from the page and forgets them. */
 export function releaseDocumentFonts(doc) {
-  setAsideDocumentFonts(doc);
+  const faces = facesOf.get(doc) ?? [];
   facesOf.delete(doc);
+  for (const face of faces) fontSet()?.delete(face);
+  if (faces.length) forgetAdvances();
 }
 
 async function loadFont(doc, font) {
@@ -72,7 +49,8 @@ async function loadFont(doc, font) {
   const faces = facesOf.get(doc);
   if (!faces) return; // released while loading
   faces.push(face);
-  showOnly(doc);
+  fontSet()?.add(face);
+  forgetAdvances();
   font.embedded = true;
   if (completed) {
     font.repaired = true;
@@ -80,16 +58,11 @@ async function loadFont(doc, font) {
   }
 }
 
-/**
- * Loads every embedded font of the Document at once; never fails. The Document's faces
- * then become the page's, also when it has none: a font of it that did not load must not
- * draw with another Document's face of the same family.
- */
+/** Loads every embedded font of the Document at once and adds its faces to the page; never fails. */
 export async function loadFonts(doc) {
   if (!facesOf.has(doc)) facesOf.set(doc, []);
   const jobs = [...doc.fonts.values()].filter((f) => f.file).map((f) => loadFont(doc, f).catch(() => {}));
   await Promise.all(jobs);
-  if (facesOf.has(doc)) showOnly(doc);
 }
 
 const SLICE = 32768;
@@ -121,7 +94,8 @@ export function buildFontCSS(doc) {
     const type = fontMediaType(doc.fonts.get(id)?.file);
     const data = bytes instanceof Uint8Array ? bytes : new Uint8Array(bytes);
     // A font ID is document text: quoted, a quote or backslash in it cannot end the rule.
-    rules.push(`@font-face{font-family:${cssFamily(`ofd-f${id}`)};src:url(data:${type};base64,${base64Of(data)});}`);
+    const family = doc.fonts.get(id)?.family ?? `ofd-f${id}`;
+    rules.push(`@font-face{font-family:${cssFamily(family)};src:url(data:${type};base64,${base64Of(data)});}`);
   }
   return rules.join('\n');
 }

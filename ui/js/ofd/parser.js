@@ -46,12 +46,21 @@ function addMedia(res, images) {
   }
 }
 
-function addFonts(res, fonts) {
+// Each Document read gets its own number, which its font families carry: the faces of every
+// open Document stay in the page side by side, and none draws with another's face.
+let documentsRead = 0;
+
+/** The family a font of the Document is drawn with: the font ID, then the Document's number. */
+function fontFamily(id, documentNumber) {
+  return `ofd-f${id}-d${documentNumber}`;
+}
+
+function addFonts(res, fonts, documentNumber) {
   for (const f of collect(res.root, 'Font')) {
     const id = attr(f, 'ID');
     const fileEl = first(f, 'FontFile');
     const file = fileEl ? res.locate(deepText(fileEl)) : undefined;
-    fonts.set(id, { id, name: attr(f, 'FontName') || '', file: file || undefined, family: `ofd-f${id}`, embedded: false });
+    fonts.set(id, { id, name: attr(f, 'FontName') || '', file: file || undefined, family: fontFamily(id, documentNumber), embedded: false });
   }
 }
 
@@ -91,13 +100,14 @@ export async function readOfd(buffer) {
   const common = first(root, 'CommonData');
   const size = pageSizeOf(deepText(first(first(common, 'PageArea'), 'PhysicalBox')));
 
+  const documentNumber = ++documentsRead;
   const fonts = new Map();
   const images = new Map();
   const resources = emptyResources();
   const publicRes = deepText(first(common, 'PublicRes'));
   if (publicRes) {
     const res = await readResFile(zip, resolvePath(rootDir, publicRes));
-    if (res) { addFonts(res, fonts); addMedia(res, images); addResources(res, resources); }
+    if (res) { addFonts(res, fonts, documentNumber); addMedia(res, images); addResources(res, resources); }
   }
   const documentRes = deepText(first(common, 'DocumentRes'));
   if (documentRes) {

@@ -4,7 +4,8 @@
 // have arrived. A wrong guess costs an idle worker; the document still opens by content.
 import { loadPdfJs, sharedPdfWorker } from './loader.js';
 
-const looksLikePdf = (path) => typeof path === 'string' && /\.pdf$/i.test(path);
+/** Whether a path names a PDF (by its name alone). */
+export const looksLikePdf = (path) => typeof path === 'string' && /\.pdf$/i.test(path);
 
 /** Loads the library and starts the shared worker; never fails. */
 export function warmUpPdf() {

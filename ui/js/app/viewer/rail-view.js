@@ -15,7 +15,8 @@ const SLOTS_BEYOND = 2;
 export class RailView {
   constructor(viewer) {
     this.viewer = viewer;
-    this.listEl = el('div', { class: 'rail-list', hidden: '' });
+    this.listEl = el('div', { class: 'rail-list' });
+    this.slot = el('div', { class: 'viewer-slot aside' }, [this.listEl]);
     this.views = new Map();
     this.visible = null;
     this.sheetWidth = 0;
@@ -82,7 +83,7 @@ export class RailView {
   /** Mounts the thumbnails around the rail's visible part; nothing while the rail is hidden. */
   refresh() {
     const rail = $('rail');
-    if (!rail || !rail.clientHeight || this.listEl.hidden) {
+    if (!rail || !rail.clientHeight || !this.viewer.active) {
       this.visible = null;
       return;
     }
@@ -107,7 +108,7 @@ export class RailView {
     this.views.get(previous)?.element.classList.remove('cur');
     this.views.get(index)?.element.classList.add('cur');
     const rail = $('rail');
-    if (!rail || !rail.clientHeight || this.listEl.hidden || this.tops[index] == null) return;
+    if (!rail || !rail.clientHeight || !this.viewer.active || this.tops[index] == null) return;
     const top = RAIL_TOP_PADDING + this.tops[index];
     const bottom = top + this.heights[index];
     if (top < rail.scrollTop) rail.scrollTop = top - RAIL_TOP_PADDING;
@@ -124,6 +125,6 @@ export class RailView {
   destroy() {
     for (const view of this.views.values()) view.destroy();
     this.views.clear();
-    this.listEl.remove();
+    this.slot.remove();
   }
 }

@@ -59,7 +59,8 @@ export class Viewer {
     this.geo = { dims: [], tops: [], rowHeights: [] };
     this.scrollRatio = 1;
     this.visiblePages = null;
-    this.pagesBox = el('div', { class: 'pages-box', hidden: '' });
+    this.pagesBox = el('div', { class: 'pages-box' });
+    this.pagesSlot = el('div', { class: 'viewer-slot aside' }, [this.pagesBox]);
     this.outlineEl = el('div', { class: 'outline-tree', hidden: '' });
     this.outlineFlat = [];
     this.outlineActive = null;
@@ -312,13 +313,14 @@ export class Viewer {
 
   /** Puts the viewer's DOM in place (with the ids the page's style and tests know) and starts drawing. */
   show() {
-    if (!this.pagesBox.parentNode) $('viewer').append(this.pagesBox);
-    if (!this.rail.listEl.parentNode) $('rail').append(this.rail.listEl);
+    if (!this.pagesSlot.parentNode) $('viewer').append(this.pagesSlot);
+    if (!this.rail.slot.parentNode) $('rail').append(this.rail.slot);
     if (!this.outlineEl.parentNode) $('outline').append(this.outlineEl);
     this.pagesBox.id = 'pages';
     this.rail.listEl.id = 'railList';
     this.outlineEl.id = 'outlineTree';
-    for (const box of [this.pagesBox, this.rail.listEl, this.outlineEl]) box.hidden = false;
+    for (const slot of [this.pagesSlot, this.rail.slot]) slot.classList.remove('aside');
+    this.outlineEl.hidden = false;
     this.active = true;
     this.engine?.activate?.();
     const stage = this.stage;
@@ -352,10 +354,9 @@ export class Viewer {
     cancelAnimationFrame(this.frame);
     this.frame = 0;
     this.queue.stop();
-    for (const box of [this.pagesBox, this.rail.listEl, this.outlineEl]) {
-      box.removeAttribute('id');
-      box.hidden = true;
-    }
+    for (const box of [this.pagesBox, this.rail.listEl, this.outlineEl]) box.removeAttribute('id');
+    for (const slot of [this.pagesSlot, this.rail.slot]) slot.classList.add('aside');
+    this.outlineEl.hidden = true;
     this.engine?.release?.();
   }
 
@@ -380,7 +381,7 @@ export class Viewer {
     for (const view of this.pageViews.values()) view.destroy();
     this.pageViews.clear();
     this.rail.destroy();
-    this.pagesBox.remove();
+    this.pagesSlot.remove();
     this.outlineEl.remove();
     this.sizeOff?.();
     const engine = this.engine;

@@ -121,7 +121,8 @@ export class FontSet {
     const names = familyNames(familyList);
     const out = [];
     for (const f of names) {
-      const id = /^ofd-f(.*)$/.exec(f)?.[1];
+      // an OFD font's family is "ofd-f{ID}-d{number of its Document}" (ofd/parser.js)
+      const id = /^ofd-f(.*?)(?:-d\d+)?$/.exec(f)?.[1];
       if (id === undefined) continue;
       const bytes = this.embedded(id);
       const font = bytes ? this.fontOf(`ofd:${id}`, bytes) : null;

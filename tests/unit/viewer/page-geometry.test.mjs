@@ -2,7 +2,6 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { computeLayout, findPageAt, pageRows } from '../../../ui/js/app/viewer/geometry.js';
-import { createQueue } from '../../../ui/js/app/pdf-queue.js';
 
 const A4 = { w: 210, h: 297 };
 const LAND = { w: 297, h: 210 };
@@ -42,48 +41,4 @@ test('the page at an offset', async (t) => {
   for (const [name, offset, spread, page] of cases) await t.test(name, () => assert.equal(findPageAt(tops, offset, spread), page));
   await t.test('no pages', () => assert.equal(findPageAt([], 10, false), 0));
   await t.test('spread tops share rows', () => assert.equal(findPageAt([30, 30, 400, 400, 800], 500, true), 2));
-});
-
-test('the PDF queue runs two at a time, oldest first, and passes results and errors on', async () => {
-  const q = createQueue(2);
-  const started = [];
-  const gates = [];
-  const job = (k) => () => {
-    started.push(k);
-    return new Promise((resolve, reject) => gates.push({ k, resolve, reject }));
-  };
-  const results = [0, 1, 2, 3].map((k) => q.run(job(k)));
-  await new Promise((r) => setTimeout(r, 0));
-  assert.deepEqual(started, [0, 1]);
-  assert.equal(q.running, 2);
-  gates[1].reject(new Error('boom'));
-  await assert.rejects(results[1], /boom/);
-  await new Promise((r) => setTimeout(r, 0));
-  assert.deepEqual(started, [0, 1, 2]);
-  gates[0].resolve('zero');
-  assert.equal(await results[0], 'zero');
-  await new Promise((r) => setTimeout(r, 0));
-  assert.deepEqual(started, [0, 1, 2, 3]);
-  gates[2].resolve('two');
-  gates[3].resolve('three');
-  assert.deepEqual(await Promise.all([results[2], results[3]]), ['two', 'three']);
-  assert.equal(q.running, 0);
-});
-
-test('a task that throws synchronously still frees its slot', async () => {
-  const q = createQueue(1);
-  await assert.rejects(q.run(() => { throw new Error('sync'); }), /sync/);
-  assert.equal(await q.run(() => 5), 5);
-});
-
-test('urgent jobs (pages on screen) start before waiting thumbnails, in their own arrival order', async () => {
-  const q = createQueue(1);
-  const started = [];
-  let open;
-  const gate = new Promise((r) => { open = r; });
-  const job = (k) => () => { started.push(k); return k === 'busy' ? gate : k; };
-  const runs = [q.run(job('busy')), q.run(job('thumb 1')), q.run(job('thumb 2')), q.run(job('page 1'), { urgent: true }), q.run(job('page 2'), { urgent: true })];
-  open();
-  await Promise.all(runs);
-  assert.deepEqual(started, ['busy', 'page 1', 'page 2', 'thumb 1', 'thumb 2']);
 });

@@ -1,4 +1,4 @@
-// The page's first script: it asks the host at once for the saved state and the start-up
+// The page's first script (a plain one): it asks the host at once for the saved state and the start-up
 // document, starts reading that document, and starts the engine its name calls for (PDF.js
 // and its one shared worker for *.pdf, the OFD reader for *.ofd), before the viewer has
 // booted; a PDF handed over later starts PDF.js too. Boot takes the answers, each once.
@@ -29,19 +29,32 @@ function firstRequests(startup, handed) {
     };
     const libraryRequested = () => !!document.querySelector('script[src$="pdf.min.js"]');
     const ofdRequested = () => performance.getEntriesByType('resource').some((e) => e.name.endsWith('/ui/js/ofd.js'));
-    const early = await import('/ui/js/app/first-requests.js');
+    await new Promise((resolve, reject) => {
+      const script = document.createElement('script');
+      script.src = '/ui/js/app/first-requests.js';
+      script.onload = resolve;
+      script.onerror = reject;
+      document.head.append(script);
+    });
+    const early = await import('/ui/js/app/first-answers.js');
     const path = await early.takeStartupFile();
     if (path) await reading;
     await new Promise((r) => setTimeout(r, 0)); // the answer's handlers have run
-    const pdfAtStart = libraryRequested();
-    // A module's timing entry comes once it has arrived: wait for the one that must come.
-    while (/\.ofd$/.test(path || '') && !ofdRequested()) await new Promise((r) => setTimeout(r, 20));
+    // The engine's load starts once its warm-up module has arrived: wait for the one that
+    // must come; the others must still not have come at the end.
+    const tick = () => new Promise((r) => setTimeout(r, 20));
+    while (/\.pdf$/i.test(path || '') && !libraryRequested()) await tick();
+    while (/\.ofd$/i.test(path || '') && !ofdRequested()) await tick();
+    const atStart = { pdf: libraryRequested(), ofd: ofdRequested() };
     const taken = {
       state: await early.takeSavedState(),
       bytes: path ? Array.from(await early.takeEarlyRead(path)) : null,
       again: [early.takeSavedState(), early.takeStartupFile(), path && early.takeEarlyRead(path)],
     };
     for (const [event, handler] of listeners) if (event === 'open-file') handler(handed);
+    const handedPath = typeof handed === 'string' ? handed : handed?.payload;
+    while (/\.pdf$/i.test(handedPath || '') && !libraryRequested()) await tick();
+    while (/\.ofd$/i.test(handedPath || '') && !ofdRequested()) await tick();
     const afterHandOver = libraryRequested();
     let workerReady = false;
     if (afterHandOver) {
@@ -50,7 +63,6 @@ function firstRequests(startup, handed) {
       await sharedPdfWorker(lib).promise;
       workerReady = performance.getEntriesByName('worker-ready').length === 1;
     }
-    const atStart = { pdf: pdfAtStart, ofd: ofdRequested() };
     return { asked, atStart, taken, afterHandOver, workerReady };
   }, { startup, handed });
 }

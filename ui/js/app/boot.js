@@ -15,7 +15,7 @@ import { initSignaturePanel } from './signature-panel.js';
 import { initTrustedRootsSettings } from './trusted-roots.js';
 import { VERSION } from '../app-identity.js';
 import { initFind } from './find-wiring.js';
-import { takeStartupFile } from './first-requests.js';
+import { takeStartupFile } from './first-answers.js';
 
 /** The pending jump of the `page` query parameter: page − 1 when it is an integer > 0. */
 export function jumpFromQuery(value) {

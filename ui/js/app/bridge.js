@@ -2,7 +2,7 @@
 import { state } from './state.js';
 import { $, lastComponent } from './dom.js';
 import { parsePersisted, serializePersisted } from './persist.js';
-import { takeEarlyRead, takeSavedState } from './first-requests.js';
+import { takeEarlyRead, takeSavedState } from './first-answers.js';
 
 /** The host's bridge, taken once at load; null in a plain browser. */
 export const host = (typeof window !== 'undefined' && window.HostBridge) || null;

@@ -7,11 +7,12 @@
   'use strict';
   const host = window.HostBridge && typeof window.HostBridge.invoke === 'function' ? window.HostBridge : null;
   const src = new URLSearchParams(location.search).get('src');
-  // Fetched at once, ahead of the answer that says which engine to start.
-  const warmUp = import(new URL('../engine/warm-up.js', document.currentScript.src).href);
-  warmUp.catch(() => {});
+  // Fetched at once, ahead of the answer that says which engine to start; a plain browser
+  // page with no document named has nothing to start.
+  const warmUp = host || src ? import(new URL('../engine/warm-up.js', document.currentScript.src).href) : null;
+  warmUp?.catch(() => {});
   const warmUpFor = (path) => {
-    if (typeof path === 'string' && /\.(pdf|ofd)$/i.test(path)) warmUp.then((m) => m.warmUpFor(path), () => {});
+    if (warmUp && typeof path === 'string' && /\.(pdf|ofd)$/i.test(path)) warmUp.then((m) => m.warmUpFor(path), () => {});
   };
   const ask = (name, args) => Promise.resolve().then(() => host.invoke(name, args || {}));
   // A failure is left to whoever takes the answer, never reported as unhandled.

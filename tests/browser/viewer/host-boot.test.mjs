@@ -56,7 +56,7 @@ async function bootWithHost(script, query = '') {
 const calls = (page) => page.evaluate(() => window.__calls);
 const tabNames = (page) => page.evaluate(() => window.__lumvo.tabs.map((t) => t.name));
 
-test('boot reads the state, listens, opens pending files and then the start-up file, in order', async () => {
+test('boot asks for the state and the start-up file at once, and opens pending files before the start-up file', async () => {
   const page = await bootWithHost({
     state: JSON.stringify({ recent: ['/old/x.pdf'], spread: false, theme: 'system', railOn: true }),
     pending: ['/docs/a.ofd', '/docs/b.ofd'],
@@ -65,10 +65,12 @@ test('boot reads the state, listens, opens pending files and then the start-up f
   await page.waitForFunction(() => window.__lumvo.tabs.length === 3 && window.__lumvo.tabs.every((t) => t.loaded));
   assert.deepEqual(await tabNames(page), ['a.ofd', 'b.ofd', 'c.ofd']);
   const names = (await calls(page)).map(([n, a]) => (n === 'read_file' ? `read ${a.path}` : n));
-  // The PDF warm-up beside the first script may ask for the start-up file and listen first.
-  const boot = names.slice(names.indexOf('load_state'));
-  assert.deepEqual(boot.filter((n) => n !== 'save_state' && !n.startsWith('read')).slice(0, 4), ['load_state', 'listen', 'take_pending_files', 'startup_file']);
-  assert.deepEqual(names.filter((n) => n.startsWith('read')), ['read /docs/a.ofd', 'read /docs/b.ofd', 'read /docs/c.ofd']);
+  // The first script asks for the state and the start-up file and starts reading it before
+  // boot takes the pending list; boot asks for neither again, and reads each file once.
+  assert.deepEqual(names.filter((n) => n !== 'listen').slice(0, 3), ['load_state', 'startup_file', 'read /docs/c.ofd']);
+  assert.deepEqual(['load_state', 'startup_file', 'take_pending_files'].map((n) => names.filter((m) => m === n).length), [1, 1, 1]);
+  assert.ok(names.indexOf('listen') < names.indexOf('take_pending_files'), names.join());
+  assert.deepEqual(names.filter((n) => n.startsWith('read')).sort(), ['read /docs/a.ofd', 'read /docs/b.ofd', 'read /docs/c.ofd']);
   const saved = await page.evaluate(() => window.__calls.filter(([n]) => n === 'save_state').map(([, a]) => a.data));
   const last = saved.at(-1);
   assert.match(last, /^\{"recent":\[.*\],"spread":false,"theme":"system","railOn":true\}$/);

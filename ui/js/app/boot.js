@@ -15,6 +15,7 @@ import { initSignaturePanel } from './signature-panel.js';
 import { initTrustedRootsSettings } from './trusted-roots.js';
 import { VERSION } from '../app-identity.js';
 import { initFind } from './find-wiring.js';
+import { takeStartupFile } from './first-answers.js';
 
 /** The pending jump of the `page` query parameter: page − 1 when it is an integer > 0. */
 export function jumpFromQuery(value) {
@@ -23,7 +24,11 @@ export function jumpFromQuery(value) {
   return n > 0 ? n - 1 : null;
 }
 
+/** Opens the files handed over before the page was up, then the start-up file, in that order. */
 async function openHostDocuments() {
+  if (!hasHost()) return;
+  // Asked for by the first script; its bytes are already on their way.
+  const startup = Promise.resolve(takeStartupFile() ?? invoke('startup_file')).catch(() => null);
   if (canListen()) {
     try {
       await listen('open-file', (payload) => {
@@ -37,14 +42,8 @@ async function openHostDocuments() {
       // the empty card stays usable
     }
   }
-  if (hasHost()) {
-    try {
-      const path = await invoke('startup_file');
-      if (path) openByPath(path);
-    } catch {
-      // ignored as well
-    }
-  }
+  const path = await startup;
+  if (path) openByPath(path);
 }
 
 /** The build's version wherever the page names it: the title (which the about block reads) and the start card. */

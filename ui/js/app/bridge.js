@@ -2,6 +2,7 @@
 import { state } from './state.js';
 import { $, lastComponent } from './dom.js';
 import { parsePersisted, serializePersisted } from './persist.js';
+import { takeEarlyRead, takeSavedState } from './first-answers.js';
 
 /** The host's bridge, taken once at load; null in a plain browser. */
 export const host = (typeof window !== 'undefined' && window.HostBridge) || null;
@@ -39,9 +40,12 @@ export function toBytes(result) {
   throw new Error('读取失败：无效的数据');
 }
 
-/** Reads a file: through the host, or fetched relative to the page without one. */
+/**
+ * Reads a file: through the host (the read the first script started, when it asked for
+ * this path), or fetched relative to the page without one.
+ */
 export async function readLocalFile(path) {
-  if (hostInvoke) return toBytes(await hostInvoke('read_file', { path }));
+  if (hostInvoke) return toBytes(await (takeEarlyRead(path) ?? hostInvoke('read_file', { path })));
   const res = await fetch(path);
   if (!res.ok) throw new Error(`读取失败：HTTP ${res.status}`);
   return new Uint8Array(await res.arrayBuffer());
@@ -76,7 +80,7 @@ function localGet(key) {
 export async function loadState() {
   let text = null;
   try {
-    text = hostInvoke ? await hostInvoke('load_state', {}) : localGet(LOCAL_STATE_KEY);
+    text = hostInvoke ? await (takeSavedState() ?? hostInvoke('load_state', {})) : localGet(LOCAL_STATE_KEY);
   } catch {
     text = null;
   }

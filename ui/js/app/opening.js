@@ -16,7 +16,7 @@ import { docStatusPieces } from './doc-status.js';
 import { detectKind, baseName } from './doc-kind.js';
 import { isOutlineOpen, buildOutline } from './outline.js';
 import { mark } from '../trace.js';
-import { looksLikePdf, warmUpPdf } from '../pdf/warm-up.js';
+import { warmUpFor } from '../engine/warm-up.js';
 
 export { detectKind, baseName };
 
@@ -50,8 +50,8 @@ function openFailed(err) {
 }
 
 export function openByPath(path) {
-  // PDF.js and its worker load while the file is read; a wrong guess costs an idle worker
-  if (looksLikePdf(path)) warmUpPdf();
+  // the engine loads while the file is read; a wrong guess costs an idle load
+  warmUpFor(path);
   return enqueueOpen(async () => {
     try {
       busyText('正在读取文件…');

@@ -1,8 +1,26 @@
 // The rendering queue of the active viewer: what to draw next, at most two drawings at once.
 // Order: the visible pages (top to bottom), then the next page in the scroll direction, then
 // the one on the other side; thumbnails only when no page waits, the visible ones first.
+// The document's first page is drawn alone, and nothing else starts until a frame has shown
+// it: what a person waits for at launch is that page on screen, not the ones around it.
 
 export const CONCURRENT_DRAWINGS = 2;
+// Resumes drawing when no frame comes (a window that is not shown draws no frames).
+const FRAME_WAIT_LIMIT_MS = 250;
+
+/** Calls `then` once the next frame has been shown, or after a short wait when none comes. */
+export function afterNextFrame(then) {
+  let done = false;
+  const once = () => {
+    if (done) return;
+    done = true;
+    clearTimeout(limit);
+    then();
+  };
+  const limit = setTimeout(once, FRAME_WAIT_LIMIT_MS);
+  // A frame's callbacks run before it is painted; the task after them runs once it has been.
+  if (typeof requestAnimationFrame === 'function') requestAnimationFrame(() => setTimeout(once, 0));
+}
 
 /** The page views to draw, in order: visible ones, the next in the scroll direction, the other neighbour. */
 export function pageOrder(visible, count, scrollingDown) {
@@ -25,6 +43,7 @@ export class RenderQueue {
     this.source = source;
     this.running = new Map(); // view → the token of its drawing under way
     this.stopped = true;
+    this.firstPage = 'waiting'; // 'waiting' → 'drawn' (until a frame shows it) → 'shown'
   }
 
   start() {
@@ -56,8 +75,23 @@ export class RenderQueue {
     return thumbs[0] || null;
   }
 
+  /** How many drawings may run now. */
+  get room() {
+    if (this.firstPage === 'shown') return CONCURRENT_DRAWINGS - this.running.size;
+    return this.firstPage === 'waiting' ? 1 - this.running.size : 0;
+  }
+
+  pageDrawn() {
+    if (this.firstPage !== 'waiting') return;
+    this.firstPage = 'drawn';
+    afterNextFrame(() => {
+      this.firstPage = 'shown';
+      this.pump();
+    });
+  }
+
   pump() {
-    while (!this.stopped && this.running.size < CONCURRENT_DRAWINGS) {
+    while (!this.stopped && this.room > 0) {
       const view = this.next();
       if (!view) return;
       const token = {};
@@ -65,6 +99,7 @@ export class RenderQueue {
       view.draw().then((ok) => {
         if (this.running.get(view) !== token) return; // cancelled meanwhile
         this.running.delete(view);
+        if (ok && view.isPage) this.pageDrawn();
         this.source.drawn(view, ok);
         this.pump();
       });

@@ -1,0 +1,87 @@
+// The page's first script (a plain one): it asks the host at once for the saved state and the start-up
+// document, starts reading that document, and starts the engine its name calls for (PDF.js
+// and its one shared worker for *.pdf, the OFD reader for *.ofd), before the viewer has
+// booted; a PDF handed over later starts PDF.js too. Boot takes the answers, each once.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { openBrowser, TEST_PAGE } from '../support/browser.mjs';
+
+let ctx;
+before(async () => { ctx = await openBrowser(); });
+after(async () => { await ctx?.close(); });
+
+/** Loads first-requests.js under a fake host whose start-up file is `startup`, then hands `handed` over. */
+function firstRequests(startup, handed) {
+  return ctx.page.evaluate(async ({ startup, handed }) => {
+    const listeners = [];
+    const asked = [];
+    let readAsked;
+    const reading = new Promise((resolve) => { readAsked = resolve; });
+    window.HostBridge = {
+      invoke: async (name, args) => {
+        asked.push(name === 'read_file' ? `read_file ${args.path}` : name);
+        if (name === 'read_file') readAsked();
+        if (name === 'startup_file') return startup;
+        if (name === 'read_file') return new Uint8Array([1, 2, 3]);
+        return name === 'load_state' ? '{"recent":[]}' : null;
+      },
+      listen: (event, handler) => { listeners.push([event, handler]); return Promise.resolve(() => {}); },
+    };
+    const libraryRequested = () => !!document.querySelector('script[src$="pdf.min.js"]');
+    const ofdRequested = () => performance.getEntriesByType('resource').some((e) => e.name.endsWith('/ui/js/ofd.js'));
+    await new Promise((resolve, reject) => {
+      const script = document.createElement('script');
+      script.src = '/ui/js/app/first-requests.js';
+      script.onload = resolve;
+      script.onerror = reject;
+      document.head.append(script);
+    });
+    const early = await import('/ui/js/app/first-answers.js');
+    const path = await early.takeStartupFile();
+    if (path) await reading;
+    await new Promise((r) => setTimeout(r, 0)); // the answer's handlers have run
+    // The engine's load starts once its warm-up module has arrived: wait for the one that
+    // must come; the others must still not have come at the end.
+    const tick = () => new Promise((r) => setTimeout(r, 20));
+    while (/\.pdf$/i.test(path || '') && !libraryRequested()) await tick();
+    while (/\.ofd$/i.test(path || '') && !ofdRequested()) await tick();
+    const atStart = { pdf: libraryRequested(), ofd: ofdRequested() };
+    const taken = {
+      state: await early.takeSavedState(),
+      bytes: path ? Array.from(await early.takeEarlyRead(path)) : null,
+      again: [early.takeSavedState(), early.takeStartupFile(), path && early.takeEarlyRead(path)],
+    };
+    for (const [event, handler] of listeners) if (event === 'open-file') handler(handed);
+    const handedPath = typeof handed === 'string' ? handed : handed?.payload;
+    while (/\.pdf$/i.test(handedPath || '') && !libraryRequested()) await tick();
+    while (/\.ofd$/i.test(handedPath || '') && !ofdRequested()) await tick();
+    const afterHandOver = libraryRequested();
+    let workerReady = false;
+    if (afterHandOver) {
+      const { loadPdfJs, sharedPdfWorker } = await import('/ui/js/pdf/loader.js');
+      const lib = await loadPdfJs();
+      await sharedPdfWorker(lib).promise;
+      workerReady = performance.getEntriesByName('worker-ready').length === 1;
+    }
+    return { asked, atStart, taken, afterHandOver, workerReady };
+  }, { startup, handed });
+}
+
+test('the first script asks for everything at once and starts the engine the names call for', async (t) => {
+  const cases = [
+    ['a PDF at start', '/home/u/报告.PDF', null, { pdf: true, ofd: false }, true],
+    ['an OFD at start, a PDF handed over later', '/home/u/发票.ofd', '/home/u/paper.pdf', { pdf: false, ofd: true }, true],
+    ['nothing at start, an OFD handed over', null, { payload: '/tmp/a.ofd' }, { pdf: false, ofd: false }, false],
+  ];
+  for (const [name, startup, handed, atStart, pdfInTheEnd] of cases) {
+    await t.test(name, async () => {
+      await ctx.page.goto(ctx.url(TEST_PAGE));
+      const got = await firstRequests(startup, handed);
+      const reads = startup ? [`read_file ${startup}`] : [];
+      assert.deepEqual(got.asked, ['load_state', 'startup_file', ...reads]);
+      assert.deepEqual(got.atStart, atStart);
+      assert.deepEqual(got.taken, { state: '{"recent":[]}', bytes: startup ? [1, 2, 3] : null, again: [null, null, startup && null] });
+      assert.deepEqual([got.afterHandOver, got.workerReady], [pdfInTheEnd, pdfInTheEnd]);
+    });
+  }
+});

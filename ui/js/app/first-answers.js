@@ -1,0 +1,18 @@
+// The answers the page's first script (first-requests.js) asked the host for, each taken
+// once; null when it did not ask (no host, or a page opened without that script).
+const requests = () => globalThis.__lumvoFirstRequests || null;
+
+/** The answer to load_state. */
+export function takeSavedState() {
+  return requests()?.savedState() ?? null;
+}
+
+/** The answer to startup_file. */
+export function takeStartupFile() {
+  return requests()?.startupFile() ?? null;
+}
+
+/** The bytes of `path` as read_file answers them. */
+export function takeEarlyRead(path) {
+  return requests()?.read(path) ?? null;
+}

@@ -1,0 +1,57 @@
+// The page's first script, a plain one that runs as soon as it has arrived, before any
+// module is compiled: it asks the host, all at once, for what boot needs (the saved state
+// and the document the program was started with), starts reading that document and starts
+// loading the engine of its kind, while the viewer's modules are still loading. Boot takes
+// these answers (first-answers.js) instead of asking again, one command after another.
+(() => {
+  'use strict';
+  const host = window.HostBridge && typeof window.HostBridge.invoke === 'function' ? window.HostBridge : null;
+  const src = new URLSearchParams(location.search).get('src');
+  // Fetched at once, ahead of the answer that says which engine to start; a plain browser
+  // page with no document named has nothing to start.
+  const warmUp = host || src ? import(new URL('../engine/warm-up.js', document.currentScript.src).href) : null;
+  warmUp?.catch(() => {});
+  const warmUpFor = (path) => {
+    if (warmUp && typeof path === 'string' && /\.(pdf|ofd)$/i.test(path)) warmUp.then((m) => m.warmUpFor(path), () => {});
+  };
+  const ask = (name, args) => Promise.resolve().then(() => host.invoke(name, args || {}));
+  // A failure is left to whoever takes the answer, never reported as unhandled.
+  const quiet = (promise) => {
+    promise.catch(() => {});
+    return promise;
+  };
+
+  const answers = { state: null, startupFile: null };
+  const reads = new Map(); // path → the promise of its bytes
+  if (host) {
+    answers.state = quiet(ask('load_state'));
+    // A page opened on one document leaves the host's documents alone.
+    if (!src) {
+      answers.startupFile = quiet(ask('startup_file').then((path) => {
+        if (typeof path === 'string' && path) {
+          reads.set(path, quiet(ask('read_file', { path })));
+          warmUpFor(path);
+        }
+        return path;
+      }));
+      if (typeof host.listen === 'function') {
+        host.listen('open-file', (payload) => warmUpFor(typeof payload === 'string' ? payload : payload && payload.payload));
+      }
+    }
+  }
+  if (src) warmUpFor(src);
+
+  const take = (map, key) => {
+    const answer = map.get(key);
+    map.delete(key);
+    return answer || null;
+  };
+  const named = new Map(Object.entries(answers).filter(([, v]) => v));
+  Object.defineProperty(window, '__lumvoFirstRequests', {
+    value: Object.freeze({
+      savedState: () => take(named, 'state'),
+      startupFile: () => take(named, 'startupFile'),
+      read: (path) => take(reads, path),
+    }),
+  });
+})();

@@ -10,7 +10,6 @@ import { showBusyCancel } from './busy.js';
 import { baseName } from './doc-kind.js';
 import { pageRotation } from './pageview.js';
 import { MM2PX } from './viewer/geometry.js';
-import { encodeCanvas, exportDocAsPdf, exportDocAsPngZip, hostSaveSink, intoSink, memorySink } from '../exporter.js';
 import { isAbort, throwIfAborted } from '../engine/interface.js';
 
 // A page picture in pixels per millimetre: vector pages at twice the screen's resolution,
@@ -18,6 +17,9 @@ import { isAbort, throwIfAborted } from '../engine/interface.js';
 const VECTOR_PICTURE_SCALE = 2 * MM2PX;
 const RASTER_PICTURE_SCALE = 144 / 25.4;
 const DOWNLOAD_URL_LIFETIME_MS = 4000;
+
+// The writers load on the first export, not with the viewer.
+const loadExporter = () => import('../exporter.js');
 // A multiple of 3, so that the Base64 of each chunk needs no "=" fill and the pieces join.
 const BASE64_CHUNK = 3 * 8192;
 
@@ -66,7 +68,7 @@ const messageOf = (err) => (err && err.message) || String(err);
  * Where an export goes: a host save session opened after the save dialog (null when the
  * user cancels it), or, without a host, a memory sink downloaded when it closes.
  */
-async function openExportSink({ name, filterName, exts, mime }) {
+async function openExportSink({ name, filterName, exts, mime }, { memorySink, hostSaveSink }) {
   if (!hasHost()) {
     const memory = memorySink(mime);
     return { ...memory, close: async () => download(await memory.close(), name) };
@@ -78,7 +80,8 @@ async function openExportSink({ name, filterName, exts, mime }) {
 /**
  * One export from start to toast. `produce(job, sink, signal)` writes the file into the sink
  * (and closes it) from the document and view rotations as they were when the action started
- * (later turns do not reach a running export); `target(job)` names the file and its filter;
+ * (later turns do not reach a running export), with the exporter module as `job.exporter`;
+ * `target(job)` names the file and its filter;
  * the busy pill is hidden whatever the outcome.
  */
 async function runExport(produce, target, okText, errMs) {
@@ -96,7 +99,8 @@ async function runExport(produce, target, okText, errMs) {
   const controller = new AbortController();
   let removeCancel = () => {};
   try {
-    const sink = await openExportSink(target(job));
+    job.exporter = await loadExporter();
+    const sink = await openExportSink(target(job), job.exporter);
     if (!sink) {
       toast('已取消保存', 'ok', 3200);
       return;
@@ -117,7 +121,7 @@ async function runExport(produce, target, okText, errMs) {
 export function exportCurrentPage() {
   const index = activeViewer()?.current ?? 0;
   return runExport(
-    async ({ engine, rotations }, sink, signal) => {
+    async ({ engine, rotations, exporter: { intoSink, encodeCanvas } }, sink, signal) => {
       setBusy(true, '正在生成图片…');
       const scale = engine.capabilities?.vectorDrawing ? VECTOR_PICTURE_SCALE : RASTER_PICTURE_SCALE;
       await intoSink(sink, async () => {
@@ -139,9 +143,9 @@ export function exportCurrentPage() {
 /** All pages as PNG images in a ZIP archive. */
 export function exportAllPng() {
   return runExport(
-    async ({ doc, kind, base, rotations }, sink, signal) => {
+    async ({ doc, kind, base, rotations, exporter }, sink, signal) => {
       const progress = (done, total, tail) => setBusy(true, tail || `正在生成第 ${done}/${total} 页…`);
-      await exportDocAsPngZip(doc, kind, base, progress, { rotOf: rotations, sink, signal });
+      await exporter.exportDocAsPngZip(doc, kind, base, progress, { rotOf: rotations, sink, signal });
     },
     ({ base }) => ({ name: `${base}-全部页图片.zip`, filterName: 'ZIP 压缩包', exts: ['zip'], mime: 'application/zip' }),
     ({ doc }) => `已导出全部 ${doc.pages.length} 页 PNG（zip）`,
@@ -153,9 +157,9 @@ export function exportAllPng() {
 export function exportSavePdf() {
   return runExport(
     async (job, sink, signal) => {
-      const { doc, kind, rawBytes, rotations } = job;
+      const { doc, kind, rawBytes, rotations, exporter } = job;
       const progress = (done, total, tail) => setBusy(true, tail || `正在处理第 ${done}/${total} 页…`);
-      const { pictureFallbacks } = await exportDocAsPdf(doc, kind, rawBytes, progress, { rotOf: rotations, sink, signal, vector: true });
+      const { pictureFallbacks } = await exporter.exportDocAsPdf(doc, kind, rawBytes, progress, { rotOf: rotations, sink, signal, vector: true });
       job.pictureFallbacks = pictureFallbacks;
     },
     ({ base }) => ({ name: `${base}.pdf`, filterName: 'PDF 文档', exts: ['pdf'], mime: 'application/pdf' }),

@@ -5,12 +5,14 @@ import { hasHost, invoke } from './bridge.js';
 import { toast } from './feedback.js';
 import { baseName } from './doc-kind.js';
 import { beginBusy, showBusyCancel } from './busy.js';
-import {
-  canPrintTwoUp, engineSource, printInBrowser, printWithHost, progressText,
-} from '../print.js';
+import { canPrintTwoUp, progressText } from '../print/plan.js';
+import { engineSource } from '../print/sources.js';
 import { isAbort } from '../engine/interface.js';
 
 let running = null;
+
+// The preparing and printing load on the first print, not with the viewer.
+const loadPrinting = () => import('../print.js');
 
 /** A viewer's document as a print source, with the view's turns as they are now. */
 function viewerSource(viewer) {
@@ -79,7 +81,9 @@ export async function printActiveDocument({ twoUp = false } = {}) {
     onPrepared: progress.close,
   };
   const source = viewerSource(viewer);
-  running = hasHost() ? printWithHost(invoke, source, options) : printInBrowser(source, options);
+  running = loadPrinting().then((printing) => (hasHost()
+    ? printing.printWithHost(invoke, source, options)
+    : printing.printInBrowser(source, options)));
   try {
     finished(await running);
   } catch (err) {

@@ -12,6 +12,20 @@ const DEFAULT_SHEET_WIDTH = 136;
 /** Thumbnails beyond each end of the visible part that are drawn too. */
 const SLOTS_BEYOND = 2;
 
+/** Tops and heights (px) of sheets `width` px wide for page sizes in columns, and the list's height. */
+export function sheetLayout(sizes, width) {
+  const n = sizes.w.length;
+  const tops = new Float64Array(n);
+  const heights = new Float64Array(n);
+  let top = 0;
+  for (let i = 0; i < n; i++) {
+    heights[i] = (width * (sizes.h[i] || 297)) / (sizes.w[i] || 210);
+    tops[i] = top;
+    top += heights[i] + GAP;
+  }
+  return { tops, heights, height: Math.max(0, top - GAP) };
+}
+
 export class RailView {
   constructor(viewer) {
     this.viewer = viewer;
@@ -58,23 +72,15 @@ export class RailView {
   }
 
   layout() {
-    const n = this.viewer.pageCount;
+    const sizes = this.viewer.effectiveSizes();
     for (let pass = 0; pass < 2; pass++) {
       const width = this.measure();
       if (pass && width === this.sheetWidth) break;
       this.sheetWidth = width;
-      const tops = new Array(n);
-      const heights = new Array(n);
-      let top = 0;
-      for (let i = 0; i < n; i++) {
-        const { w, h } = this.viewer.effectiveSize(i);
-        heights[i] = (width * (h || 297)) / (w || 210);
-        tops[i] = top;
-        top += heights[i] + GAP;
-      }
+      const { tops, heights, height } = sheetLayout(sizes, width);
       this.tops = tops;
       this.heights = heights;
-      this.list.setLayout(tops, heights, Math.max(0, top - GAP));
+      this.list.setLayout(tops, heights, height);
     }
     for (const view of this.views.values()) this.place(view);
   }

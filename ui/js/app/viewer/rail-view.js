@@ -85,14 +85,20 @@ export class RailView {
     for (const view of this.views.values()) this.place(view);
   }
 
-  /** Mounts the thumbnails around the rail's visible part; nothing while the rail is hidden. */
-  refresh() {
+  /** The rail's scroll offset and height ({ scrollTop, height }; height 0 while it is hidden). */
+  readView() {
     const rail = $('rail');
-    if (!rail || !rail.clientHeight || this.listEl.hidden) {
+    if (!rail || this.listEl.hidden) return { scrollTop: 0, height: 0 };
+    return { scrollTop: rail.scrollTop, height: rail.clientHeight };
+  }
+
+  /** Mounts the thumbnails around the rail's visible part (`view` as `readView` gives it); nothing while the rail is hidden. */
+  refresh(view = this.readView()) {
+    if (!view.height) {
       this.visible = null;
       return;
     }
-    this.visible = this.list.update(rail.scrollTop - RAIL_TOP_PADDING, rail.clientHeight);
+    this.visible = this.list.update(view.scrollTop - RAIL_TOP_PADDING, view.height);
   }
 
   /** The thumbnails to draw, in order: the visible ones, then two beyond each end. */
@@ -108,16 +114,22 @@ export class RailView {
     return order.filter((i) => this.list.mounted.has(i)).map((i) => this.view(i));
   }
 
-  /** Marks the current page's thumbnail and scrolls the rail just enough to show it. */
-  markCurrent(index, previous) {
+  /**
+   * Marks the current page's thumbnail and scrolls the rail just enough to show it. `view`
+   * (from `readView`, read before this frame's changes) gets the new offset.
+   */
+  markCurrent(index, previous, view = this.readView()) {
+    const { height } = view;
+    if (height && this.tops[index] != null) {
+      const top = RAIL_TOP_PADDING + this.tops[index];
+      const bottom = top + this.heights[index];
+      let scrollTop = view.scrollTop;
+      if (top < scrollTop) scrollTop = top - RAIL_TOP_PADDING;
+      else if (bottom > scrollTop + height) scrollTop = bottom - height + GAP;
+      if (scrollTop !== view.scrollTop) $('rail').scrollTop = view.scrollTop = Math.max(0, scrollTop);
+    }
     this.views.get(previous)?.element.classList.remove('cur');
     this.views.get(index)?.element.classList.add('cur');
-    const rail = $('rail');
-    if (!rail || !rail.clientHeight || this.listEl.hidden || this.tops[index] == null) return;
-    const top = RAIL_TOP_PADDING + this.tops[index];
-    const bottom = top + this.heights[index];
-    if (top < rail.scrollTop) rail.scrollTop = top - RAIL_TOP_PADDING;
-    else if (bottom > rail.scrollTop + rail.clientHeight) rail.scrollTop = bottom - rail.clientHeight + GAP;
   }
 
   /** After a turn of the page: new proportions, drawn again. */

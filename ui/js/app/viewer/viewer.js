@@ -178,19 +178,26 @@ export class Viewer {
     return findPageAt(this.geo.tops, offset, this.spread);
   }
 
-  /** Mounts what the view needs and lets the queue draw it. */
-  refresh() {
-    if (!this.active || !this.engine) return;
+  /**
+   * The stage's and the rail's scroll offsets and heights, read together before anything is
+   * changed: a read after the placeholders' style writes would lay the page out once more.
+   */
+  readView() {
     const stage = this.stage;
-    // the scroll offset is read once: a read between the placeholders' style writes would lay the page out again each time
-    const boxTop = stage.scrollTop;
+    return { boxTop: stage.scrollTop, height: stage.clientHeight, rail: this.rail.readView() };
+  }
+
+  /** Mounts what the view (read by `readView`) needs and lets the queue draw it. */
+  refresh(view = this.readView()) {
+    if (!this.active || !this.engine) return;
+    const { boxTop, height } = view;
     this.placingTop = boxTop;
-    const seen = this.pageList.update(boxTop * this.scrollRatio, stage.clientHeight);
+    const seen = this.pageList.update(boxTop * this.scrollRatio, height);
     if (this.scrollRatio !== 1) for (const i of this.pageList.mounted.keys()) this.placePage(this.pageView(i), boxTop);
     this.placingTop = undefined;
     if (seen && this.spread && seen[1] % 2 === 0 && seen[1] + 1 < this.pageCount) seen[1] += 1;
     this.visiblePages = seen;
-    this.rail.refresh();
+    this.rail.refresh(view.rail);
     this.queue.pump();
   }
 
@@ -200,12 +207,12 @@ export class Viewer {
     this.frame = requestAnimationFrame(() => {
       this.frame = 0;
       if (!this.active || !this.engine) return;
-      const stage = this.stage;
-      this.scrollingDown = stage.scrollTop >= this.lastScrollTop;
-      this.lastScrollTop = stage.scrollTop;
-      this.setCurrent(this.pageAt(this.docOffset() + PROBE_LINE * stage.clientHeight));
+      const view = this.readView();
+      this.scrollingDown = view.boxTop >= this.lastScrollTop;
+      this.lastScrollTop = view.boxTop;
+      this.setCurrent(this.pageAt(view.boxTop * this.scrollRatio + PROBE_LINE * view.height), false, view.rail);
       bus.dispatch('updateviewarea', { viewer: this });
-      this.refresh();
+      this.refresh(view);
     });
   }
 
@@ -215,11 +222,12 @@ export class Viewer {
     this.queue.pump();
   }
 
-  setCurrent(index, force = false) {
+  /** `railView`: the rail's offsets as read at the start of the frame (see `readView`). */
+  setCurrent(index, force = false, railView = undefined) {
     if (index === this.current && !force) return;
     const previous = this.current;
     this.current = index;
-    this.rail.markCurrent(index, previous);
+    this.rail.markCurrent(index, previous, railView);
     bus.dispatch('pagechanging', { viewer: this, index, previous });
   }
 

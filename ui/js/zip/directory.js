@@ -127,7 +127,7 @@ export function readDirectory(bytes, dv, eocd) {
   const count = announcedCount(dv, eocd);
   const found = count > 0 ? directoryStart(dv, eocd) : { start: eocd, shift: 0 };
   if (!found) return undefined;
-  const index = new NameIndex(bytes, dv);
+  const index = new NameIndex(bytes, dv, count);
   let damaged = 0;
   let pos = found.start;
   // Up to the announced count of good records; damage is passed over up to the end record.

@@ -38,6 +38,7 @@ function nameStart(bytes, from, to) {
 const FNV_OFFSET = 0x811c9dc5;
 const FNV_PRIME = 0x01000193;
 const SMALL = 0x3fffffff; // hashes kept small integers
+const MAX_PRESIZED = 1 << 18; // names a table is made ready for at once (a crafted count asks for more)
 
 // FNV-1a over the name's bytes as compared.
 function hashOf(bytes, from, to) {
@@ -68,9 +69,9 @@ function sameBytes(a, aFrom, aTo, b, bFrom, bTo, fold) {
  * it: `cells` holds slot + 1, 0 for an empty cell; it doubles at half full.
  */
 class SlotTable {
-  constructor(hashes) {
+  constructor(hashes, expected) {
     this.hashes = hashes; // the hash of each slot
-    this.cells = new Int32Array(1024);
+    this.cells = new Int32Array(2 ** Math.ceil(Math.log2(Math.max(512, 2 * expected) + 1)));
     this.count = 0;
   }
 
@@ -112,15 +113,17 @@ function isAscii(bytes, from, to) {
 }
 
 export class NameIndex {
-  constructor(bytes, dv) {
+  /** `expected`: how many names are announced, to size the tables once (they grow past it). */
+  constructor(bytes, dv, expected = 0) {
     this.bytes = bytes;
     this.dv = dv;
     this.slots = []; // record position of each distinct name, the last record of it
     this.firstOf = []; // the first record of each distinct name: the names' order
     this.hashes = [];
     this.foldedHashes = [];
-    this.exact = new SlotTable(this.hashes);
-    this.folded = new SlotTable(this.foldedHashes);
+    const sized = Math.min(expected, MAX_PRESIZED);
+    this.exact = new SlotTable(this.hashes, sized);
+    this.folded = new SlotTable(this.foldedHashes, sized);
     this.spelled = new Map(); // record position → normalised UTF-8 bytes, for names outside ASCII
   }
 

@@ -27,6 +27,11 @@ export const ZOOM_MIN = 0.1;
 export const ZOOM_MAX = 6;
 export const PROBE_LINE = 0.32;
 const RENDER_DELAY_MS = 70;
+/**
+ * Text layers (hundreds of boxes a page) are added this long after the last scroll: pages
+ * passed by on the way are drawn but not given one, which would double their layout.
+ */
+const TEXT_LAYER_REST_MS = 150;
 const TOP_MARGIN = 16;
 /** Jumps over more pages than this land at once; shorter ones scroll smoothly. */
 export const SMOOTH_JUMP_PAGES = 3;
@@ -199,6 +204,7 @@ export class Viewer {
     this.visiblePages = seen;
     this.rail.refresh(view.rail);
     this.queue.pump();
+    this.textLayersWanted();
   }
 
   /** The stage scrolled: the current page, the reading progress, then what to draw (once per frame). */
@@ -214,6 +220,16 @@ export class Viewer {
       bus.dispatch('updateviewarea', { viewer: this });
       this.refresh(view);
     });
+  }
+
+  /** Drawn pages want their text layers: added once scrolling has rested (again after each scroll). */
+  textLayersWanted() {
+    clearTimeout(this.textLayerTimer);
+    this.textLayerTimer = setTimeout(() => {
+      this.textLayerTimer = 0;
+      if (!this.active) return;
+      for (const i of this.pageList.mounted.keys()) this.pageViews.get(i)?.attachDueTextLayer();
+    }, TEXT_LAYER_REST_MS);
   }
 
   onRailScroll() {
@@ -393,6 +409,7 @@ export class Viewer {
     bus.dispatch('viewerclosing', { viewer: this });
     this.hide();
     clearTimeout(this.zoomTimer);
+    clearTimeout(this.textLayerTimer);
     cancelAnimationFrame(this.sizeFrame);
     this.queue.stop();
     for (const view of this.pageViews.values()) view.destroy();

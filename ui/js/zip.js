@@ -32,18 +32,6 @@ export async function openZip(buffer) {
   return makeHandle(bytes, dv, dir);
 }
 
-// Packages made on case-insensitive file systems name an entry "DOC_0/Res/a.jpg" and
-// refer to it as "Doc_0/Res/a.jpg": an exact name wins, otherwise the first entry whose
-// name differs only in letter case is taken.
-function caseFolded(entries) {
-  const folded = new Map();
-  for (const name of entries.keys()) {
-    const k = name.toLowerCase();
-    if (!folded.has(k)) folded.set(k, name);
-  }
-  return folded;
-}
-
 /** The stored bytes of an entry, located through its local header. */
 function rawData(bytes, dv, entry, name) {
   const local = entry.localOffset;
@@ -74,12 +62,12 @@ function makeHandle(bytes, dv, { entries, damaged }) {
   const cache = new Map();
   const pending = new Map();
   let used = 0; // decompressed bytes cached or being read
-  let folded = null; // built at the first miss
+  // Packages made on case-insensitive file systems name an entry "DOC_0/Res/a.jpg" and
+  // refer to it as "Doc_0/Res/a.jpg": an exact name wins, otherwise the first entry whose
+  // name differs only in letter case is taken.
   const lookup = (name) => {
     const key = normalize(name);
-    if (entries.has(key)) return key;
-    folded ||= caseFolded(entries);
-    return folded.get(key.toLowerCase());
+    return entries.has(key) ? key : entries.caseFolded(key);
   };
 
   // An entry's own fault fails every read of it alike: it is remembered, so that a bomb or a

@@ -27,18 +27,30 @@ function readAttrs(text) {
   return attrs;
 }
 
+const VALUE = '"([^"<&\\t\\n\\r]*)"';
+
 /** The page references of a list's inner text, or undefined when it is not the plain form. */
 function scanPages(inner, prefix) {
   const p = prefixPattern(prefix);
+  // The usual element, ID then BaseLoc in double quotes, is read without a pass over each attribute.
+  const usual = new RegExp(`\\s*<${p}Page\\s+ID=${VALUE}\\s+BaseLoc=${VALUE}\\s*/>`, 'y');
   const page = new RegExp(`\\s*<${p}Page((?:${ATTR})*)\\s*(?:/>|>\\s*</${p}Page\\s*>)`, 'y');
   const refs = [];
-  while (page.lastIndex < inner.length) {
-    const at = page.lastIndex;
+  for (let at = 0; at < inner.length;) {
+    usual.lastIndex = at;
+    const quick = usual.exec(inner);
+    if (quick) {
+      refs.push({ id: quick[1], loc: quick[2] });
+      at = usual.lastIndex;
+      continue;
+    }
+    page.lastIndex = at;
     const m = page.exec(inner);
     if (!m) return /^\s*$/.test(inner.slice(at)) ? refs : undefined;
     const attrs = readAttrs(m[1]);
     if (!attrs) return undefined;
     refs.push({ id: attrs.get('ID'), loc: attrs.get('BaseLoc') });
+    at = page.lastIndex;
   }
   return refs;
 }

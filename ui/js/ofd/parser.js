@@ -66,13 +66,15 @@ function addFonts(res, fonts, documentNumber) {
 
 function readPages(refs, rootDir) {
   const pages = [];
+  for (const { id, loc } of refs) if (loc) pages.push({ id, path: resolvePath(rootDir, loc) });
+  return pages;
+}
+
+/** The index of each page by its ID (an ID given twice leads to its later page). */
+function pageIndexOf(pages) {
   const pageIndex = new Map();
-  for (const { id, loc } of refs) {
-    if (!loc) continue;
-    pageIndex.set(id, pages.length);
-    pages.push({ id, path: resolvePath(rootDir, loc) });
-  }
-  return { pages, pageIndex };
+  pages.forEach((page, index) => pageIndex.set(page.id, index));
+  return pageIndex;
 }
 
 function missingEntryFile(zip) {
@@ -115,16 +117,21 @@ export async function readOfd(buffer) {
     if (res) { addMedia(res, images); addResources(res, resources); }
   }
 
-  const { pages, pageIndex } = readPages(refs, rootDir);
+  const pages = readPages(refs, rootDir);
   if (pages.length === 0) throw new Error('文档中没有页面');
 
+  let outline;
   return {
     zip,
     docInfo,
     pageW: size.w,
     pageH: size.h,
     pages,
-    outline: documentOutline(root, pageIndex),
+    // read when first asked for: its page table costs as much as the pages are many
+    get outline() {
+      outline ??= documentOutline(root, pageIndexOf(pages));
+      return outline;
+    },
     fonts,
     images,
     fontWarnings: new Set(),

@@ -3,6 +3,9 @@
 // record says it ends; a damaged record is skipped up to the next record's signature, and
 // the count of skipped damage is kept for messages.
 
+import { NameIndex, normalize } from './name-index.js';
+
+export { normalize };
 export const SIG_EOCD = 0x06054b50;
 export const SIG_CENTRAL = 0x02014b50;
 const SIG_ZIP64_EOCD = 0x06064b50;
@@ -13,27 +16,6 @@ const ZIP64_LOCATOR_SIZE = 20;
 export const EOCD_SIZE = 22;
 const EOCD_WINDOW = 66000;
 const CENTRAL_SIZE = 46;
-
-const utf8 = new TextDecoder('utf-8');
-
-// Most names are ASCII, and a decoder call per name costs more than reading them here.
-function decodeName(raw) {
-  let ascii = '';
-  for (let i = 0; i < raw.length; i++) {
-    if (raw[i] >= 0x80) return utf8.decode(raw);
-    ascii += String.fromCharCode(raw[i]);
-  }
-  return ascii;
-}
-
-/** Entry name normalisation: backslashes to "/", leading "./" runs and one leading "/" removed. */
-export function normalize(name) {
-  let n = String(name);
-  if (n.includes('\\')) n = n.replace(/\\/g, '/');
-  while (n.startsWith('./')) n = n.slice(2);
-  if (n.startsWith('/')) n = n.slice(1);
-  return n;
-}
 
 /** Offset of the end record nearest the end of the archive, or -1. */
 export function findEocd(dv) {
@@ -60,24 +42,60 @@ function directoryStart(dv, eocd) {
   return offset < eocd ? { start: offset, shift: 0 } : undefined;
 }
 
-/** The record at pos, or undefined when its lengths run past the directory's end. */
-function readRecord(bytes, dv, pos, end) {
-  const n = dv.getUint16(pos + 28, true);
-  const length = CENTRAL_SIZE + n + dv.getUint16(pos + 30, true) + dv.getUint16(pos + 32, true);
-  if (pos + length > end) return undefined;
-  const name = normalize(decodeName(bytes.subarray(pos + CENTRAL_SIZE, pos + CENTRAL_SIZE + n)));
+/** The length of the record at pos, or 0 when its lengths run past the directory's end. */
+function recordLength(dv, pos, end) {
+  const length = CENTRAL_SIZE + dv.getUint16(pos + 28, true) + dv.getUint16(pos + 30, true) + dv.getUint16(pos + 32, true);
+  return pos + length > end ? 0 : length;
+}
+
+/** The entry that the record at pos describes, its local header moved by `shift`. */
+function recordEntry(dv, pos, shift) {
   return {
-    length,
-    name,
-    entry: {
-      flags: dv.getUint16(pos + 8, true),
-      method: dv.getUint16(pos + 10, true),
-      crc: dv.getUint32(pos + 16, true),
-      compSize: dv.getUint32(pos + 20, true),
-      size: dv.getUint32(pos + 24, true),
-      localOffset: dv.getUint32(pos + 42, true),
-    },
+    flags: dv.getUint16(pos + 8, true),
+    method: dv.getUint16(pos + 10, true),
+    crc: dv.getUint32(pos + 16, true),
+    compSize: dv.getUint32(pos + 20, true),
+    size: dv.getUint32(pos + 24, true),
+    localOffset: dv.getUint32(pos + 42, true) + shift,
   };
+}
+
+/**
+ * The entries by name (normalised). A directory of a hundred thousand records keeps where
+ * each record is (./name-index.js); an entry is read from its record when asked for.
+ */
+class EntryTable {
+  constructor(dv, index, shift) {
+    this.dv = dv;
+    this.index = index;
+    this.shift = shift;
+  }
+
+  get size() {
+    return this.index.size;
+  }
+
+  has(name) {
+    return this.index.find(name) !== undefined;
+  }
+
+  get(name) {
+    const pos = this.index.find(name);
+    return pos === undefined ? undefined : recordEntry(this.dv, pos, this.shift);
+  }
+
+  /** The name of the first entry whose name differs from `name` only in letter case, or undefined. */
+  caseFolded(name) {
+    return this.index.findFolded(name);
+  }
+
+  keys() {
+    return this.index.names()[Symbol.iterator]();
+  }
+
+  values() {
+    return this.index.positions().map((pos) => recordEntry(this.dv, pos, this.shift))[Symbol.iterator]();
+  }
 }
 
 function nextSignature(dv, from, end) {
@@ -109,24 +127,23 @@ export function readDirectory(bytes, dv, eocd) {
   const count = announcedCount(dv, eocd);
   const found = count > 0 ? directoryStart(dv, eocd) : { start: eocd, shift: 0 };
   if (!found) return undefined;
-  const entries = new Map();
+  const index = new NameIndex(bytes, dv, count);
   let damaged = 0;
   let pos = found.start;
   // Up to the announced count of good records; damage is passed over up to the end record.
   for (let read = 0; read < count && pos >= 0 && pos < eocd;) {
-    const record = isCentral(dv, pos) ? readRecord(bytes, dv, pos, eocd) : undefined;
-    if (!record) {
+    const length = isCentral(dv, pos) ? recordLength(dv, pos, eocd) : 0;
+    if (!length) {
       damaged++;
       pos = nextSignature(dv, pos + 1, eocd);
       continue;
     }
-    entries.set(record.name, record.entry);
+    index.add(pos);
     read++;
-    pos += record.length;
+    pos += length;
   }
-  const shift = confirmedShift(dv, entries, found.shift);
-  if (shift) for (const entry of entries.values()) entry.localOffset += shift;
-  return { entries, count, damaged, shift };
+  const shift = confirmedShift(dv, index.slots[0], found.shift);
+  return { entries: new EntryTable(dv, index, shift), count, damaged, shift };
 }
 
 const SIG_LOCAL = 0x04034b50;
@@ -135,8 +152,8 @@ const isLocal = (dv, pos) => pos >= 0 && pos + 4 <= dv.byteLength && dv.getUint3
 // A directory found away from its recorded offset means either that the whole archive has
 // moved (its local headers too) or that only the offset field is wrong: the first entry's
 // local header tells which.
-function confirmedShift(dv, entries, shift) {
-  const firstEntry = entries.values().next().value;
-  if (!shift || !firstEntry) return 0;
-  return isLocal(dv, firstEntry.localOffset + shift) || !isLocal(dv, firstEntry.localOffset) ? shift : 0;
+function confirmedShift(dv, first, shift) {
+  if (!shift || first === undefined) return 0;
+  const local = dv.getUint32(first + 42, true);
+  return isLocal(dv, local + shift) || !isLocal(dv, local) ? shift : 0;
 }

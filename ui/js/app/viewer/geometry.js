@@ -30,30 +30,61 @@ export function pageRows(n, spread) {
 }
 
 /**
- * Placeholder sizes (px), tops, row heights and the total height for the given sizes (mm).
- * Both pages of a spread row share the row's top; `rowHeights[i]` is the height of page i's row.
+ * The sizes `sizeAt(i)` of `count` pages as two columns { w, h } (Float64Array, mm): a
+ * hundred thousand pages cost two arrays, not a hundred thousand objects.
+ */
+export function sizeColumns(count, sizeAt) {
+  const w = new Float64Array(count);
+  const h = new Float64Array(count);
+  for (let i = 0; i < count; i++) {
+    const s = sizeAt(i);
+    w[i] = s.w;
+    h[i] = s.h;
+  }
+  return { w, h };
+}
+
+/** The columns with the pages listed in `turnedPages` (turned by 90 or 270 degrees) on their side. */
+export function turnedColumns(sizes, turnedPages) {
+  if (!turnedPages.length) return sizes;
+  const w = sizes.w.slice();
+  const h = sizes.h.slice();
+  for (const i of turnedPages) if (i < w.length) { w[i] = sizes.h[i]; h[i] = sizes.w[i]; }
+  return { w, h };
+}
+
+/**
+ * Placeholder sizes (px: `widths`, `heights`), tops, row heights and the total height for the
+ * page sizes in columns (mm). Both pages of a spread row share the row's top; `rowHeights[i]`
+ * is the height of page i's row. One pass over typed arrays, whatever the page count.
  */
 export function computeLayout(sizes, { zoom, spread, mm2px }) {
-  const dims = sizes.map((s) => ({ w: s.w * mm2px * zoom, h: s.h * mm2px * zoom }));
-  const tops = new Array(sizes.length);
-  const rowHeights = new Array(sizes.length);
+  const n = sizes.w.length;
+  const k = mm2px * zoom;
+  const widths = new Float64Array(n);
+  const heights = new Float64Array(n);
+  const tops = new Float64Array(n);
+  const rowHeights = new Float64Array(n);
   const gap = spread ? ROW_GAP_SPREAD : ROW_GAP_SINGLE;
+  const per = spread ? 2 : 1;
   let top = TOP_SPACE;
   let width = 0;
-  const rows = pageRows(sizes.length, spread);
-  rows.forEach((row, k) => {
+  for (let first = 0; first < n; first += per) {
+    const last = Math.min(n, first + per);
     let height = 0;
-    let rowWidth = 0;
-    for (const i of row) {
+    let rowWidth = (last - first - 1) * SPREAD_GAP;
+    for (let i = first; i < last; i++) {
+      widths[i] = sizes.w[i] * k;
+      heights[i] = sizes.h[i] * k;
       tops[i] = top;
-      height = Math.max(height, dims[i].h);
-      rowWidth += dims[i].w;
+      height = Math.max(height, heights[i]);
+      rowWidth += widths[i];
     }
-    for (const i of row) rowHeights[i] = height;
-    width = Math.max(width, rowWidth + (row.length - 1) * SPREAD_GAP);
-    top += height + (k < rows.length - 1 ? gap : 0);
-  });
-  return { dims, tops, rowHeights, height: top + BOTTOM_SPACE, width: width + 2 * SIDE_SPACE };
+    for (let i = first; i < last; i++) rowHeights[i] = height;
+    width = Math.max(width, rowWidth);
+    top += height + (last < n ? gap : 0);
+  }
+  return { widths, heights, tops, rowHeights, height: top + BOTTOM_SPACE, width: width + 2 * SIDE_SPACE };
 }
 
 /** The last page whose top is at or above the offset (0 when none); first of its row in spread view. */
@@ -75,16 +106,18 @@ export function findPageAt(tops, offset, spread) {
 
 /** The widest row in mm (210 without pages). */
 export function rowWidthMM(sizes, spread) {
-  if (!sizes.length) return 210;
+  const n = sizes.w.length;
+  if (!n) return 210;
   let widest = 0;
-  for (const row of pageRows(sizes.length, spread)) widest = Math.max(widest, row.reduce((sum, i) => sum + sizes[i].w, 0));
+  for (let i = 0; i < n; i += spread ? 2 : 1) widest = Math.max(widest, sizes.w[i] + (spread && i + 1 < n ? sizes.w[i + 1] : 0));
   return widest;
 }
 
 /** The tallest page in mm (297 without pages). */
 export function rowHeightMM(sizes) {
-  if (!sizes.length) return 297;
+  const n = sizes.h.length;
+  if (!n) return 297;
   let tallest = 0;
-  for (const s of sizes) tallest = Math.max(tallest, s.h);
+  for (let i = 0; i < n; i++) tallest = Math.max(tallest, sizes.h[i]);
   return tallest;
 }

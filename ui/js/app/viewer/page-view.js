@@ -26,6 +26,7 @@ export class PageView {
     this.renderingState = RenderingStates.INITIAL;
     this.controller = null;
     this.drawn = null; // {width, rotation} of the drawing in place
+    this.textLayerDue = null; // the drawing whose text layer waits for scrolling to rest
     this.failed = false;
     this.width = 0;
   }
@@ -77,7 +78,10 @@ export class PageView {
       if (node.dataset?.note) this.element.append(el('div', { class: 'page-note', text: node.dataset.note }));
       this.drawn = { width, rotation };
       this.renderingState = RenderingStates.FINISHED;
-      if (engine.capabilities?.textLayer && engine.textLayer) this.attachTextLayer(node, width, rotation, controller.signal);
+      if (engine.capabilities?.textLayer && engine.textLayer) {
+        this.textLayerDue = { node, width, rotation, signal: controller.signal };
+        viewer.textLayersWanted();
+      }
       return true;
     } catch (err) {
       if (isAbort(err) || controller.signal.aborted) return false;
@@ -90,6 +94,13 @@ export class PageView {
     } finally {
       if (this.controller === controller) this.controller = null;
     }
+  }
+
+  /** Adds the text layer the last drawing left for later (the viewer asks once scrolling rests). */
+  attachDueTextLayer() {
+    const due = this.textLayerDue;
+    this.textLayerDue = null;
+    if (due && !due.signal.aborted) this.attachTextLayer(due.node, due.width, due.rotation, due.signal);
   }
 
   async attachTextLayer(node, width, rotation, signal) {
@@ -127,6 +138,7 @@ export class PageView {
   reset() {
     this.controller?.abort();
     this.controller = null;
+    this.textLayerDue = null;
     this.element.replaceChildren();
     this.drawn = null;
     this.failed = false;

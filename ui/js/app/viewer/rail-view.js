@@ -12,6 +12,20 @@ const DEFAULT_SHEET_WIDTH = 136;
 /** Thumbnails beyond each end of the visible part that are drawn too. */
 const SLOTS_BEYOND = 2;
 
+/** Tops and heights (px) of sheets `width` px wide for page sizes in columns, and the list's height. */
+export function sheetLayout(sizes, width) {
+  const n = sizes.w.length;
+  const tops = new Float64Array(n);
+  const heights = new Float64Array(n);
+  let top = 0;
+  for (let i = 0; i < n; i++) {
+    heights[i] = (width * (sizes.h[i] || 297)) / (sizes.w[i] || 210);
+    tops[i] = top;
+    top += heights[i] + GAP;
+  }
+  return { tops, heights, height: Math.max(0, top - GAP) };
+}
+
 export class RailView {
   constructor(viewer) {
     this.viewer = viewer;
@@ -59,35 +73,33 @@ export class RailView {
   }
 
   layout() {
-    const n = this.viewer.pageCount;
+    const sizes = this.viewer.effectiveSizes();
     for (let pass = 0; pass < 2; pass++) {
       const width = this.measure();
       if (pass && width === this.sheetWidth) break;
       this.sheetWidth = width;
-      const tops = new Array(n);
-      const heights = new Array(n);
-      let top = 0;
-      for (let i = 0; i < n; i++) {
-        const { w, h } = this.viewer.effectiveSize(i);
-        heights[i] = (width * (h || 297)) / (w || 210);
-        tops[i] = top;
-        top += heights[i] + GAP;
-      }
+      const { tops, heights, height } = sheetLayout(sizes, width);
       this.tops = tops;
       this.heights = heights;
-      this.list.setLayout(tops, heights, Math.max(0, top - GAP));
+      this.list.setLayout(tops, heights, height);
     }
     for (const view of this.views.values()) this.place(view);
   }
 
-  /** Mounts the thumbnails around the rail's visible part; nothing while the rail is hidden. */
-  refresh() {
+  /** The rail's scroll offset and height ({ scrollTop, height }; height 0 while it is hidden). */
+  readView() {
     const rail = $('rail');
-    if (!rail || !rail.clientHeight || !this.viewer.active) {
+    if (!rail || !rail.clientHeight || !this.viewer.active) return { scrollTop: 0, height: 0 };
+    return { scrollTop: rail.scrollTop, height: rail.clientHeight };
+  }
+
+  /** Mounts the thumbnails around the rail's visible part (`view` as `readView` gives it); nothing while the rail is hidden. */
+  refresh(view = this.readView()) {
+    if (!view.height) {
       this.visible = null;
       return;
     }
-    this.visible = this.list.update(rail.scrollTop - RAIL_TOP_PADDING, rail.clientHeight);
+    this.visible = this.list.update(view.scrollTop - RAIL_TOP_PADDING, view.height);
   }
 
   /** The thumbnails to draw, in order: the visible ones, then two beyond each end. */
@@ -103,16 +115,22 @@ export class RailView {
     return order.filter((i) => this.list.mounted.has(i)).map((i) => this.view(i));
   }
 
-  /** Marks the current page's thumbnail and scrolls the rail just enough to show it. */
-  markCurrent(index, previous) {
+  /**
+   * Marks the current page's thumbnail and scrolls the rail just enough to show it. `view`
+   * (from `readView`, read before this frame's changes) gets the new offset.
+   */
+  markCurrent(index, previous, view = this.readView()) {
+    const { height } = view;
+    if (height && this.tops[index] != null) {
+      const top = RAIL_TOP_PADDING + this.tops[index];
+      const bottom = top + this.heights[index];
+      let scrollTop = view.scrollTop;
+      if (top < scrollTop) scrollTop = top - RAIL_TOP_PADDING;
+      else if (bottom > scrollTop + height) scrollTop = bottom - height + GAP;
+      if (scrollTop !== view.scrollTop) $('rail').scrollTop = view.scrollTop = Math.max(0, scrollTop);
+    }
     this.views.get(previous)?.element.classList.remove('cur');
     this.views.get(index)?.element.classList.add('cur');
-    const rail = $('rail');
-    if (!rail || !rail.clientHeight || !this.viewer.active || this.tops[index] == null) return;
-    const top = RAIL_TOP_PADDING + this.tops[index];
-    const bottom = top + this.heights[index];
-    if (top < rail.scrollTop) rail.scrollTop = top - RAIL_TOP_PADDING;
-    else if (bottom > rail.scrollTop + rail.clientHeight) rail.scrollTop = bottom - rail.clientHeight + GAP;
   }
 
   /** After a turn of the page: new proportions, drawn again. */

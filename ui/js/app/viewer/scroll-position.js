@@ -22,10 +22,14 @@ export const scrollPosition = {
     this.stage.scrollTo({ top: Math.max(0, d) / this.scrollRatio, behavior });
   },
 
-  /** Where a document offset is in the page box now (the same unless the box is scaled). */
-  screenTop(docTop) {
+  /** The stage's scroll offset when placing pages needs it (a scaled box shown), else 0. */
+  placingScrollTop() {
+    return this.scrollRatio === 1 || !this.active ? 0 : this.stage.scrollTop;
+  },
+
+  /** Where a document offset is in the page box now (the same unless the box is scaled); `s` is the stage's scroll offset. */
+  screenTop(docTop, s = this.placingScrollTop()) {
     if (this.scrollRatio === 1 || !this.active) return docTop;
-    const s = this.stage.scrollTop;
     return s + (docTop - s * this.scrollRatio);
   },
 
@@ -51,7 +55,7 @@ export const scrollPosition = {
     const top = Math.min(corners[0][1], corners[1][1]) * this.scale;
     const bottom = Math.max(corners[0][1], corners[1][1]) * this.scale;
     const view = this.pageView(index);
-    const pageTop = this.geo.tops[index] + (this.geo.rowHeights[index] - this.geo.dims[index].h) / 2;
+    const pageTop = this.geo.tops[index] + (this.geo.rowHeights[index] - this.geo.heights[index]) / 2;
     const stage = this.stage;
     const at = this.docOffset();
     if (pageTop + top < at || pageTop + bottom > at + stage.clientHeight) this.setDocOffset(pageTop + top - stage.clientHeight / 3);
@@ -63,7 +67,7 @@ export const scrollPosition = {
   /** Runs `change`, then scrolls back to the page being read and the share of it that was at the top. */
   keepPageInPlace(change) {
     const index = this.current;
-    const height = () => this.geo.dims[index]?.h || 1;
+    const height = () => this.geo.heights[index] || 1;
     const top = this.geo.tops[index];
     const offset = top === undefined ? 0 : this.docOffset() - top;
     const share = offset / height();

@@ -10,7 +10,7 @@
 import { $, el } from '../dom.js';
 import { bus } from '../event-bus.js';
 import { mark } from '../../trace.js';
-import { MM2PX, computeLayout, findPageAt, normalRotation, turned, SPREAD_GAP } from './geometry.js';
+import { MM2PX, computeLayout, findPageAt, normalRotation, sizeColumns, turned, turnedColumns, SPREAD_GAP } from './geometry.js';
 import { VirtualList } from './virtual-list.js';
 import { PageView } from './page-view.js';
 import { RailView } from './rail-view.js';
@@ -27,6 +27,11 @@ export const ZOOM_MIN = 0.1;
 export const ZOOM_MAX = 6;
 export const PROBE_LINE = 0.32;
 const RENDER_DELAY_MS = 70;
+/**
+ * Text layers (hundreds of boxes a page) are added this long after the last scroll: pages
+ * passed by on the way are drawn but not given one, which would double their layout.
+ */
+const TEXT_LAYER_REST_MS = 150;
 const TOP_MARGIN = 16;
 /** Jumps over more pages than this land at once; shorter ones scroll smoothly. */
 export const SMOOTH_JUMP_PAGES = 3;
@@ -56,7 +61,8 @@ export class Viewer {
     this.lastScrollTop = 0;
     this.zoomTimer = null;
     this.frame = 0;
-    this.geo = { dims: [], tops: [], rowHeights: [] };
+    this.geo = { widths: [], heights: [], tops: [], rowHeights: [] };
+    this.sizes = sizeColumns(0);
     this.scrollRatio = 1;
     this.visiblePages = null;
     this.pagesBox = el('div', { class: 'pages-box' });
@@ -98,18 +104,14 @@ export class Viewer {
     this.name = name;
     this.path = path;
     this.current = 0;
+    this.sizes = sizeColumns(engine.pageCount, (i) => engine.pageSize(i));
     this.sizeOff = engine.onPageSize?.((i) => this.pageSizeLearnt(i));
   }
 
   /** Page i's size in mm before turns; asked of the engine once, again only after it tells of a change. */
   pageSize(i) {
-    const cache = (this.sizeCache ??= []);
-    if (!cache[i]) {
-      const s = this.engine?.pageSize(i);
-      if (!s) return { w: 210, h: 297 };
-      cache[i] = { w: s.w, h: s.h };
-    }
-    return cache[i];
+    if (!(i >= 0 && i < this.sizes.w.length)) return { w: 210, h: 297 };
+    return { w: this.sizes.w[i], h: this.sizes.h[i] };
   }
 
   pageRotation(i) {
@@ -120,8 +122,11 @@ export class Viewer {
     return turned(this.pageSize(i), this.pageRotation(i));
   }
 
+  /** Every page's size after its turn, as columns (see geometry.js). */
   effectiveSizes() {
-    return Array.from({ length: this.pageCount }, (_, i) => this.effectiveSize(i));
+    const onSide = [];
+    this.rotation.forEach((deg, i) => { if (normalRotation(deg) % 180) onSide.push(i); });
+    return turnedColumns(this.sizes, onSide);
   }
 
   pageStep() {
@@ -133,7 +138,7 @@ export class Viewer {
     if (!view) {
       view = new PageView(this, i);
       this.pageViews.set(i, view);
-      this.placePage(view);
+      this.placePage(view, this.placingTop);
     }
     return view;
   }
@@ -146,14 +151,16 @@ export class Viewer {
     this.pageViews.delete(i);
   }
 
-  placePage(view) {
+  /** `boxTop` is the stage's scroll offset when the page box is scaled (read once for many pages). */
+  placePage(view, boxTop = this.placingScrollTop()) {
     const i = view.index;
-    const d = this.geo.dims[i];
-    if (!d) return;
-    const top = this.screenTop(this.geo.tops[i] + (this.geo.rowHeights[i] - d.h) / 2);
-    let left = `calc(50% - ${(d.w / 2).toFixed(2)}px)`;
-    if (this.spread) left = i % 2 === 0 ? `calc(50% - ${(SPREAD_GAP / 2 + d.w).toFixed(2)}px)` : `calc(50% + ${SPREAD_GAP / 2}px)`;
-    view.update({ left, top, width: d.w, height: d.h });
+    if (!(i < this.geo.widths.length)) return;
+    const w = this.geo.widths[i];
+    const h = this.geo.heights[i];
+    const top = this.screenTop(this.geo.tops[i] + (this.geo.rowHeights[i] - h) / 2, boxTop);
+    let left = `calc(50% - ${(w / 2).toFixed(2)}px)`;
+    if (this.spread) left = i % 2 === 0 ? `calc(50% - ${(SPREAD_GAP / 2 + w).toFixed(2)}px)` : `calc(50% + ${SPREAD_GAP / 2}px)`;
+    view.update({ left, top, width: w, height: h });
   }
 
   /**
@@ -168,7 +175,8 @@ export class Viewer {
     this.scrollRatio = scrollRatioFor(this.geo.height, view);
     this.pageList.setLayout(this.geo.tops, this.geo.rowHeights, boxHeight, this.geo.width);
     this.pagesBox.classList.toggle('spread', this.spread);
-    for (const view of this.pageViews.values()) this.placePage(view);
+    const boxTop = this.placingScrollTop();
+    for (const view of this.pageViews.values()) this.placePage(view, boxTop);
     if (rail || this.rail.tops.length !== this.pageCount) this.rail.layout();
   }
 
@@ -176,16 +184,28 @@ export class Viewer {
     return findPageAt(this.geo.tops, offset, this.spread);
   }
 
-  /** Mounts what the view needs and lets the queue draw it. */
-  refresh() {
-    if (!this.active || !this.engine) return;
+  /**
+   * The stage's and the rail's scroll offsets and heights, read together before anything is
+   * changed: a read after the placeholders' style writes would lay the page out once more.
+   */
+  readView() {
     const stage = this.stage;
-    const seen = this.pageList.update(this.docOffset(), stage.clientHeight);
-    if (this.scrollRatio !== 1) for (const i of this.pageList.mounted.keys()) this.placePage(this.pageView(i));
+    return { boxTop: stage.scrollTop, height: stage.clientHeight, rail: this.rail.readView() };
+  }
+
+  /** Mounts what the view (read by `readView`) needs and lets the queue draw it. */
+  refresh(view = this.readView()) {
+    if (!this.active || !this.engine) return;
+    const { boxTop, height } = view;
+    this.placingTop = boxTop;
+    const seen = this.pageList.update(boxTop * this.scrollRatio, height);
+    if (this.scrollRatio !== 1) for (const i of this.pageList.mounted.keys()) this.placePage(this.pageView(i), boxTop);
+    this.placingTop = undefined;
     if (seen && this.spread && seen[1] % 2 === 0 && seen[1] + 1 < this.pageCount) seen[1] += 1;
     this.visiblePages = seen;
-    this.rail.refresh();
+    this.rail.refresh(view.rail);
     this.queue.pump();
+    this.textLayersWanted();
   }
 
   /** The stage scrolled: the current page, the reading progress, then what to draw (once per frame). */
@@ -194,13 +214,23 @@ export class Viewer {
     this.frame = requestAnimationFrame(() => {
       this.frame = 0;
       if (!this.active || !this.engine) return;
-      const stage = this.stage;
-      this.scrollingDown = stage.scrollTop >= this.lastScrollTop;
-      this.lastScrollTop = stage.scrollTop;
-      this.setCurrent(this.pageAt(this.docOffset() + PROBE_LINE * stage.clientHeight));
+      const view = this.readView();
+      this.scrollingDown = view.boxTop >= this.lastScrollTop;
+      this.lastScrollTop = view.boxTop;
+      this.setCurrent(this.pageAt(view.boxTop * this.scrollRatio + PROBE_LINE * view.height), false, view.rail);
       bus.dispatch('updateviewarea', { viewer: this });
-      this.refresh();
+      this.refresh(view);
     });
+  }
+
+  /** Drawn pages want their text layers: added once scrolling has rested (again after each scroll). */
+  textLayersWanted() {
+    clearTimeout(this.textLayerTimer);
+    this.textLayerTimer = setTimeout(() => {
+      this.textLayerTimer = 0;
+      if (!this.active) return;
+      for (const i of this.pageList.mounted.keys()) this.pageViews.get(i)?.attachDueTextLayer();
+    }, TEXT_LAYER_REST_MS);
   }
 
   onRailScroll() {
@@ -209,11 +239,12 @@ export class Viewer {
     this.queue.pump();
   }
 
-  setCurrent(index, force = false) {
+  /** `railView`: the rail's offsets as read at the start of the frame (see `readView`). */
+  setCurrent(index, force = false, railView = undefined) {
     if (index === this.current && !force) return;
     const previous = this.current;
     this.current = index;
-    this.rail.markCurrent(index, previous);
+    this.rail.markCurrent(index, previous, railView);
     bus.dispatch('pagechanging', { viewer: this, index, previous });
   }
 
@@ -285,7 +316,11 @@ export class Viewer {
    * Sizes that arrive together (a PDF's pages read in the background) make one layout a frame.
    */
   pageSizeLearnt(index) {
-    if (this.sizeCache) this.sizeCache[index] = undefined;
+    const size = this.engine?.pageSize(index);
+    if (size && index < this.sizes.w.length) {
+      this.sizes.w[index] = size.w;
+      this.sizes.h[index] = size.h;
+    }
     (this.sizesLearnt ??= new Set()).add(index);
     if (this.sizeFrame) return;
     this.sizeFrame = requestAnimationFrame(() => {
@@ -305,10 +340,9 @@ export class Viewer {
 
   /** Whether page i's size differs from the one it is laid out with. */
   sizeDiffers(i) {
-    const laid = this.geo.dims[i];
-    if (!laid) return true;
+    if (!(i < this.geo.widths.length)) return true;
     const { w, h } = this.effectiveSize(i);
-    return Math.abs(w * this.scale - laid.w) > 0.01 || Math.abs(h * this.scale - laid.h) > 0.01;
+    return Math.abs(w * this.scale - this.geo.widths[i]) > 0.01 || Math.abs(h * this.scale - this.geo.heights[i]) > 0.01;
   }
 
   /** Puts the viewer's DOM in place (with the ids the page's style and tests know) and starts drawing. */
@@ -376,6 +410,7 @@ export class Viewer {
     bus.dispatch('viewerclosing', { viewer: this });
     this.hide();
     clearTimeout(this.zoomTimer);
+    clearTimeout(this.textLayerTimer);
     cancelAnimationFrame(this.sizeFrame);
     this.queue.stop();
     for (const view of this.pageViews.values()) view.destroy();

@@ -65,9 +65,10 @@ test('boot asks for the state and the start-up file at once, and opens pending f
   await page.waitForFunction(() => window.__lumvo.tabs.length === 3 && window.__lumvo.tabs.every((t) => t.loaded));
   assert.deepEqual(await tabNames(page), ['a.ofd', 'b.ofd', 'c.ofd']);
   const names = (await calls(page)).map(([n, a]) => (n === 'read_file' ? `read ${a.path}` : n));
-  // The first script asks for the state and the start-up file and starts reading it before
-  // boot takes the pending list; boot asks for neither again, and reads each file once.
-  assert.deepEqual(names.filter((n) => n !== 'listen').slice(0, 3), ['load_state', 'startup_file', 'read /docs/c.ofd']);
+  // The first script asks for the state and the start-up file before any module runs (and
+  // reads that file as soon as it is named, which may come before or after boot takes the
+  // pending list); boot asks for neither again, and reads each file once.
+  assert.deepEqual(names.filter((n) => n !== 'listen').slice(0, 2), ['load_state', 'startup_file']);
   assert.deepEqual(['load_state', 'startup_file', 'take_pending_files'].map((n) => names.filter((m) => m === n).length), [1, 1, 1]);
   assert.ok(names.indexOf('listen') < names.indexOf('take_pending_files'), names.join());
   assert.deepEqual(names.filter((n) => n.startsWith('read')).sort(), ['read /docs/a.ofd', 'read /docs/b.ofd', 'read /docs/c.ofd']);

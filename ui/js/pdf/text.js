@@ -4,12 +4,12 @@ import { loadedPdfJs } from './loader.js';
 import { ownRotation, pageProxy, PT2MM } from './document.js';
 import { throwIfAborted } from '../engine/interface.js';
 import { absoluteRotation } from './render.js';
+import { pageTextContent } from './text-content.js';
 
 /** The page's text items joined with nothing between them; "" on any failure. */
 export async function getPdfText(doc, index) {
   try {
-    const proxy = await pageProxy(doc, index);
-    const content = await proxy.getTextContent();
+    const content = await pageTextContent(doc, index);
     return content.items.map((item) => item.str ?? '').join('');
   } catch {
     return '';
@@ -24,7 +24,7 @@ export async function renderPdfTextLayer(doc, index, widthPx, extraRotation = 0)
   const rotation = absoluteRotation(proxy, extraRotation);
   const base = proxy.getViewport({ scale: 1, rotation });
   const viewport = proxy.getViewport({ scale: widthPx / base.width, rotation });
-  const content = await proxy.getTextContent();
+  const content = await pageTextContent(doc, index);
   if (!content.items.length) return { layer: null, hasText: false };
   const layer = document.createElement('div');
   layer.className = 'textLayer';
@@ -81,8 +81,8 @@ function charBoxes(str, { origin, cos, sin, across, length }) {
   return out;
 }
 
-/** One text item as a run; its character boxes are worked out when first read (find reads most runs' text only). */
-function itemRun(item, style, frame) {
+/** The geometry of a text item on the page: where its baseline starts and goes, and its em box across it. */
+function itemGeometry(item, style, frame) {
   const tx = multiply(frame, item.transform);
   const vertical = Boolean(style?.vertical);
   const fontSize = Math.hypot(tx[2], tx[3]);
@@ -95,25 +95,35 @@ function itemRun(item, style, frame) {
     ...span(sin * ascent * fontSize, sin * (ascent - 1) * fontSize),
     ...span(-cos * ascent * fontSize, -cos * (ascent - 1) * fontSize),
   ];
-  const geometry = { origin: [tx[4], tx[5]], cos, sin, across, length: (vertical ? item.height : item.width) * frame.scale };
-  const str = item.str;
   const deg = (((angle * 180) / Math.PI) % 360 + 360) % 360;
+  return {
+    origin: [tx[4], tx[5]], cos, sin, across, length: (vertical ? item.height : item.width) * frame.scale,
+    angle: Math.round(deg * 100) / 100 % 360, vertical, fontSize: round3(fontSize),
+  };
+}
+
+/**
+ * One text item as a run. Find reads most runs' text only, so the geometry and the
+ * character boxes are worked out when first read.
+ */
+function itemRun(item, style, frame) {
+  const str = item.str;
+  let geometry = null;
   let boxes = null;
+  const placed = () => (geometry ||= itemGeometry(item, style, frame));
   return {
     str,
-    get chars() { return (boxes ||= charBoxes(str, geometry)); },
-    angle: Math.round(deg * 100) / 100 % 360,
-    vertical,
-    fontSize: round3(fontSize),
+    get chars() { return (boxes ||= charBoxes(str, placed())); },
+    get angle() { return placed().angle; },
+    get vertical() { return placed().vertical; },
+    get fontSize() { return placed().fontSize; },
   };
 }
 
 /** The page's text runs with character boxes (see `PageText` in engine/interface.js). */
 export async function pdfPageText(doc, index, { signal } = {}) {
   throwIfAborted(signal);
-  const proxy = await pageProxy(doc, index);
-  throwIfAborted(signal);
-  const content = await proxy.getTextContent();
+  const [proxy, content] = await Promise.all([pageProxy(doc, index), pageTextContent(doc, index)]);
   throwIfAborted(signal);
   // Millimetres, origin top left, y down, the page's own rotation applied (its frame as shown unturned).
   const viewport = proxy.getViewport({ scale: PT2MM, rotation: ownRotation(proxy) });

@@ -53,8 +53,6 @@ function unitWeight(code) {
   return wide ? 1 : 0.55;
 }
 
-const span = (a, b) => (a < b ? [a, b] : [b, a]);
-
 /**
  * The boxes of a run's characters: the run's advance shared out over them (the library
  * gives no per-glyph widths). The box of a turned em box is found per axis: the part
@@ -71,8 +69,10 @@ function charBoxes(str, { origin, cos, sin, across, length }) {
     const u0 = (offset / total) * length;
     const u1 = ((offset + w) / total) * length;
     offset += w;
-    const [bx0, bx1] = span(cos * u0, cos * u1);
-    const [by0, by1] = span(sin * u0, sin * u1);
+    const bx0 = Math.min(cos * u0, cos * u1);
+    const bx1 = Math.max(cos * u0, cos * u1);
+    const by0 = Math.min(sin * u0, sin * u1);
+    const by1 = Math.max(sin * u0, sin * u1);
     out[k] = {
       x: round3(origin[0] + bx0 + ax0), y: round3(origin[1] + by0 + ay0),
       w: round3(bx1 + ax1 - bx0 - ax0), h: round3(by1 + ay1 - by0 - ay0),
@@ -80,6 +80,8 @@ function charBoxes(str, { origin, cos, sin, across, length }) {
   }
   return out;
 }
+
+const span = (a, b) => (a < b ? [a, b] : [b, a]);
 
 /** The geometry of a text item on the page: where its baseline starts and goes, and its em box across it. */
 function itemGeometry(item, style, frame) {

@@ -1,6 +1,7 @@
 // The rendering queue of the active viewer: what to draw next, at most two drawings at once.
 // Order: the visible pages (top to bottom), then the next page in the scroll direction, then
-// the one on the other side; thumbnails only when no page waits, the visible ones first.
+// the one on the other side; thumbnails only when no page waits, the visible ones first,
+// and none while they are held (a search reading every page's text wants the worker).
 
 export const CONCURRENT_DRAWINGS = 2;
 
@@ -25,6 +26,7 @@ export class RenderQueue {
     this.source = source;
     this.running = new Map(); // view → the token of its drawing under way
     this.stopped = true;
+    this.thumbnailsHeld = false;
   }
 
   start() {
@@ -48,10 +50,18 @@ export class RenderQueue {
     }
   }
 
+  /** Holds the thumbnails back (those under way stop, to be drawn again) or lets them go on. */
+  holdThumbnails(held) {
+    if (this.thumbnailsHeld === held) return;
+    this.thumbnailsHeld = held;
+    if (held) this.cancelWhere((view) => !view.isPage);
+    else this.pump();
+  }
+
   next() {
     const pages = this.source.pagesWanted().filter((v) => v.wantsDrawing() && !this.running.has(v));
     if (pages.length) return pages[0];
-    if ([...this.running.keys()].some((v) => v.isPage)) return null; // thumbnails wait for the pages
+    if (this.thumbnailsHeld || [...this.running.keys()].some((v) => v.isPage)) return null; // thumbnails wait for the pages
     const thumbs = this.source.thumbsWanted().filter((v) => v.wantsDrawing() && !this.running.has(v));
     return thumbs[0] || null;
   }

@@ -6,6 +6,7 @@
 // are unfolded here, on the page, where the work overlaps the worker reading the next page.
 import { pageProxy } from './document.js';
 import { loadedPdfJs } from './loader.js';
+import { drawingEnded, drawingStarted } from './page-sizes.js';
 
 const PAGES_KEPT = 16;
 
@@ -18,9 +19,13 @@ export function pageTextContent(doc, index) {
     kept.set(index, content);
     return content;
   }
+  // The background reading of page sizes waits while text is read, as it does while a page
+  // is drawn: a search reading every page's text learns their sizes on its way.
+  drawingStarted(doc);
   content = pageProxy(doc, index)
     .then((proxy) => proxy.getTextContent({ disableNormalization: true }))
     .then(unfolded);
+  content.then(() => drawingEnded(doc), () => drawingEnded(doc));
   kept.set(index, content);
   // a failed reading is asked again next time
   content.catch(() => { if (kept.get(index) === content) kept.delete(index); });

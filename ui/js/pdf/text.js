@@ -106,20 +106,28 @@ function itemGeometry(item, style, frame) {
 
 /**
  * One text item as a run. Find reads most runs' text only, so the geometry and the
- * character boxes are worked out when first read.
+ * character boxes are worked out when first read; a run is one small object, its
+ * properties read through the class.
  */
-function itemRun(item, style, frame) {
-  const str = item.str;
-  let geometry = null;
-  let boxes = null;
-  const placed = () => (geometry ||= itemGeometry(item, style, frame));
-  return {
-    str,
-    get chars() { return (boxes ||= charBoxes(str, placed())); },
-    get angle() { return placed().angle; },
-    get vertical() { return placed().vertical; },
-    get fontSize() { return placed().fontSize; },
-  };
+class PdfRun {
+  constructor(item, style, frame) {
+    this.str = item.str;
+    this.item = item;
+    this.style = style;
+    this.frame = frame;
+    this.geometry = null;
+    this.boxes = null;
+  }
+
+  get placed() { return (this.geometry ||= itemGeometry(this.item, this.style, this.frame)); }
+
+  get chars() { return (this.boxes ||= charBoxes(this.str, this.placed)); }
+
+  get angle() { return this.placed.angle; }
+
+  get vertical() { return this.placed.vertical; }
+
+  get fontSize() { return this.placed.fontSize; }
 }
 
 /** The page's text runs with character boxes (see `PageText` in engine/interface.js). */
@@ -133,7 +141,7 @@ export async function pdfPageText(doc, index, { signal } = {}) {
   const runs = [];
   for (const item of content.items) {
     if (typeof item.str !== 'string' || !item.str) continue;
-    runs.push(itemRun(item, content.styles?.[item.fontName], frame));
+    runs.push(new PdfRun(item, content.styles?.[item.fontName], frame));
   }
   return { runs };
 }

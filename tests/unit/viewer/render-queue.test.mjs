@@ -1,13 +1,14 @@
-// The rendering queue with fake views: pages before thumbnails, and thumbnails held back
-// while a search reads the pages' text (the ones under way stop and are drawn afterwards).
+// The rendering queue with fake views: pages before thumbnails, and what is not on screen
+// (thumbnails, pages drawn ahead) held back while a search reads the pages' text; the
+// drawings it stops are made afterwards.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { RenderQueue } from '../../../ui/js/app/viewer/render-queue.js';
 
 /** A view whose drawing ends when the test says so. */
-function fakeView(name, isPage) {
+function fakeView(name, isPage, onScreen = false) {
   const view = {
-    name, isPage, state: 'waiting', finish: null,
+    name, isPage, onScreen, state: 'waiting', finish: null,
     wantsDrawing: () => view.state === 'waiting',
     draw() {
       view.state = 'running';
@@ -20,34 +21,44 @@ function fakeView(name, isPage) {
 
 function queueOf(pages, thumbs) {
   const drawn = [];
-  const queue = new RenderQueue({ pagesWanted: () => pages, thumbsWanted: () => thumbs, drawn: (view) => drawn.push(view.name) });
+  const queue = new RenderQueue({
+    pagesWanted: () => pages, thumbsWanted: () => thumbs, drawn: (view) => drawn.push(view.name), onScreen: (view) => view.onScreen,
+  });
   return { queue, drawn };
 }
 
 const running = (views) => views.filter((v) => v.state === 'running').map((v) => v.name);
 const settle = () => new Promise((resolve) => setImmediate(resolve));
 
-test('held thumbnails stop, wait while pages still draw, and go on when let go', async () => {
-  const page = fakeView('p1', true);
+test('held back: thumbnails and pages off screen stop and wait, pages on screen still draw; let go, all go on', async () => {
+  const shown = fakeView('p1', true, true);
+  const ahead = fakeView('p2', true, false);
   const thumbs = [fakeView('t1', false), fakeView('t2', false), fakeView('t3', false)];
-  const all = [page, ...thumbs];
-  const { queue, drawn } = queueOf([], thumbs);
+  const all = [shown, ahead, ...thumbs];
+  const pages = [];
+  const { queue, drawn } = queueOf(pages, thumbs);
   queue.start();
   assert.deepEqual(running(all), ['t1', 't2']);
 
-  queue.holdThumbnails(true);
+  queue.holdBackground(true);
   assert.deepEqual(running(all), [], 'the thumbnails under way stop');
-  queue.source.pagesWanted = () => [page];
+  pages.push(shown, ahead);
   queue.pump();
-  assert.deepEqual(running(all), ['p1'], 'a page is still drawn while thumbnails are held');
-  page.finish();
+  assert.deepEqual(running(all), ['p1'], 'the page on screen is drawn, the one ahead waits');
+  shown.finish();
   await settle();
   assert.deepEqual(drawn, ['p1']);
-  assert.deepEqual(running(all), [], 'no thumbnail starts after the page while held');
+  assert.deepEqual(running(all), [], 'nothing else starts while held');
 
-  queue.holdThumbnails(false);
-  assert.deepEqual(running(all), ['t1', 't2'], 'the stopped thumbnails are drawn again');
+  queue.holdBackground(false);
+  assert.deepEqual(running(all), ['p2'], 'the page ahead goes first');
+  ahead.finish();
+  await settle();
+  assert.deepEqual(running(all), ['t1', 't2'], 'then the stopped thumbnails');
   thumbs[0].finish();
   await settle();
   assert.deepEqual(running(all), ['t2', 't3']);
+
+  queue.holdBackground(true);
+  assert.deepEqual(running(all), [], 'holding again stops them again');
 });

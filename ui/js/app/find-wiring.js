@@ -28,12 +28,12 @@ function viewOf(viewer) {
 
 const searchable = (viewer) => !!viewer?.engine?.capabilities?.pageText;
 
-/** A session whose search holds the viewer's thumbnails back while it reads the pages' text. */
+/** A session whose search holds back the viewer's drawings off screen while it reads the pages' text. */
 function sessionFor(viewer) {
   const session = createFindSession(viewOf(viewer));
   session.on(() => {
     const { query, done } = session.state();
-    viewer.queue.holdThumbnails(Boolean(query) && !done);
+    viewer.queue.holdBackground(Boolean(query) && !done);
   });
   return session;
 }

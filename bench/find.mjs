@@ -14,7 +14,7 @@ import { join } from 'node:path';
 import { openBrowser } from '../tests/support/browser.mjs';
 import { corpus } from '../tests/support/paths.mjs';
 import { generateOfd } from '../tools/gen-ofd.mjs';
-import { median, printTable } from './ofd-table.mjs';
+import { median, printLoad, printTable } from './ofd-table.mjs';
 
 function options(argv) {
   const o = { runs: 1, ofdPages: 1000, pdfCopies: 143 };
@@ -126,6 +126,7 @@ async function bench(ctx, o, docs) {
   }
   printTable(`Find in the viewer, median of ${o.runs} run(s), ms from the query typed (fresh document each time)`,
     ['document', 'query', 'count', 'first match shown', 'full count', 'PDF.js count', 'PDF.js first match', 'PDF.js full count'], rows);
+  printLoad();
 }
 
 const o = options(process.argv.slice(2));

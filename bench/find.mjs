@@ -14,7 +14,7 @@ import { join } from 'node:path';
 import { openBrowser } from '../tests/support/browser.mjs';
 import { corpus } from '../tests/support/paths.mjs';
 import { generateOfd } from '../tools/gen-ofd.mjs';
-import { median, printTable } from './ofd-table.mjs';
+import { median, printLoad, printTable } from './ofd-table.mjs';
 
 function options(argv) {
   const o = { runs: 1, ofdPages: 1000, pdfCopies: 143 };
@@ -65,18 +65,30 @@ function timeOurs(page, query) {
       const r = hit.getBoundingClientRect();
       return r.top >= stage.top && r.bottom <= stage.bottom;
     };
+    // Watched through the document's changes, so that the measuring asks for no frame while
+    // nothing is to be seen: the search is over when the bar stops saying it searches; the
+    // first match is looked for frame by frame once its highlight is there.
+    const when = (test, target, options) => new Promise((resolve) => {
+      if (test()) { resolve(); return; }
+      const watch = new MutationObserver(() => { if (test()) { watch.disconnect(); resolve(); } });
+      watch.observe(target, options);
+    });
+    const searching = () => bar.classList.contains('searching');
     const t0 = performance.now();
     input.value = q;
     input.dispatchEvent(new Event('input'));
     let first = null;
-    for (;;) {
-      await frame();
-      if (first === null && shown()) first = performance.now() - t0;
-      if (!bar.classList.contains('searching')) break;
+    let total = null;
+    const over = when(() => !searching(), bar, { attributes: true, attributeFilter: ['class'] }).then(() => { total = performance.now() - t0; });
+    const highlighted = when(() => !!document.querySelector('.find-hit.current'), document.getElementById('stage'), { childList: true, subtree: true });
+    await Promise.race([over, highlighted]);
+    if (document.querySelector('.find-hit.current')) {
+      for (let k = 0; first === null && (total === null || k < 120); k++) {
+        await frame();
+        if (shown()) first = performance.now() - t0;
+      }
     }
-    const total = performance.now() - t0;
-    if (first === null) for (let k = 0; k < 120 && !shown(); k++) await frame();
-    if (first === null && shown()) first = performance.now() - t0;
+    await over;
     return { first, total, count: document.getElementById('findCount').textContent };
   }, query);
 }
@@ -114,6 +126,7 @@ async function bench(ctx, o, docs) {
   }
   printTable(`Find in the viewer, median of ${o.runs} run(s), ms from the query typed (fresh document each time)`,
     ['document', 'query', 'count', 'first match shown', 'full count', 'PDF.js count', 'PDF.js first match', 'PDF.js full count'], rows);
+  printLoad();
 }
 
 const o = options(process.argv.slice(2));

@@ -33,7 +33,9 @@ test('character boxes lie on the page where PDF.js draws the item, in millimetre
   const r = await ctx.page.evaluate(async () => {
     const doc = await openPdf('/fx/two.pdf');
     const [a, b] = [await pdf.pdfPageText(doc, 0), await pdf.pdfPageText(doc, 1)];
-    return { a: a.runs, b: b.runs, sizes: doc.pages.map((p) => [p.w, p.h]) };
+    // a run's properties may be read through its class: copied out as plain values
+    const plain = (runs) => runs.map(({ str, chars, angle, vertical, fontSize }) => ({ str, chars, angle, vertical, fontSize }));
+    return { a: plain(a.runs), b: plain(b.runs), sizes: doc.pages.map((p) => [p.w, p.h]) };
   });
   const run = r.a.find((x) => x.str.includes('Invoice'));
   assert.equal(run.chars.length, run.str.length);
@@ -54,6 +56,21 @@ test('a cancelled request rejects with an AbortError', async () => {
     try { await pdf.pdfPageText(doc, 0, { signal: abort.signal }); return 'resolved'; } catch (e) { return e.name; }
   });
   assert.equal(message, 'AbortError');
+});
+
+test('a page\'s text is asked of the worker once for its text layer, find and copying together', async () => {
+  const r = await ctx.page.evaluate(async () => {
+    const doc = await openPdf('/fx/two.pdf');
+    const proxy = await (await import('/ui/js/pdf/document.js')).pageProxy(doc, 0);
+    let asked = 0;
+    const read = proxy.getTextContent.bind(proxy);
+    proxy.getTextContent = (options) => { asked += 1; return read(options); };
+    const [layer, text] = await Promise.all([pdf.renderPdfTextLayer(doc, 0, 600), pdf.pdfPageText(doc, 0)]);
+    const copied = await pdf.getPdfText(doc, 0);
+    return { asked, hasText: layer.hasText, runs: text.runs.map((run) => run.str).join(''), copied };
+  });
+  assert.equal(r.asked, 1);
+  assert.ok(r.hasText && r.runs.includes('Invoice') && r.copied.includes('Invoice'), JSON.stringify(r));
 });
 
 const pdfDir = corpus('pdf');

@@ -1,6 +1,8 @@
 // The rendering queue at a document's start: its first page is drawn alone, and nothing else
 // (the next page, a thumbnail) starts before a frame has shown that page; after it, two
-// drawings at once again. Frames are the test's own, so it says when one comes.
+// drawings at once again. Frames are the test's own, so it says when one comes. And what is
+// not on screen (thumbnails, pages drawn ahead) held back while a search reads the pages'
+// text; the drawings it stops are made afterwards.
 import { test, beforeEach, afterEach } from 'node:test';
 import assert from 'node:assert/strict';
 import { RenderQueue } from '../../../ui/js/app/viewer/render-queue.js';
@@ -88,4 +90,58 @@ test('without frames (a window not shown) drawing goes on after a short wait', a
     poll();
   });
   assert.deepEqual(running(), ['p2']);
+});
+
+/** A view whose drawing ends when the test says so, and that a cancel sends back to waiting. */
+function resettableView(name, isPage, onScreen = false) {
+  const view = {
+    name, isPage, onScreen, state: 'waiting', finish: null,
+    wantsDrawing: () => view.state === 'waiting',
+    draw() {
+      view.state = 'running';
+      return new Promise((resolve) => { view.finish = () => { view.state = 'done'; resolve(true); }; });
+    },
+    cancel() { view.state = 'waiting'; },
+  };
+  return view;
+}
+
+const runningOf = (views) => views.filter((v) => v.state === 'running').map((v) => v.name);
+const nextTurn = () => new Promise((resolve) => setImmediate(resolve));
+
+test('held back: thumbnails and pages off screen stop and wait, pages on screen still draw; let go, all go on', async () => {
+  const shown = resettableView('p1', true, true);
+  const ahead = resettableView('p2', true, false);
+  const thumbs = [resettableView('t1', false), resettableView('t2', false), resettableView('t3', false)];
+  const all = [shown, ahead, ...thumbs];
+  const pages = [];
+  const drawn = [];
+  const queue = new RenderQueue({
+    pagesWanted: () => pages, thumbsWanted: () => thumbs, drawn: (view) => drawn.push(view.name), onScreen: (view) => view.onScreen,
+  });
+  queue.firstPage = 'shown'; // past the document's first page: two drawings at once
+  queue.start();
+  assert.deepEqual(runningOf(all), ['t1', 't2']);
+
+  queue.holdBackground(true);
+  assert.deepEqual(runningOf(all), [], 'the thumbnails under way stop');
+  pages.push(shown, ahead);
+  queue.pump();
+  assert.deepEqual(runningOf(all), ['p1'], 'the page on screen is drawn, the one ahead waits');
+  shown.finish();
+  await nextTurn();
+  assert.deepEqual(drawn, ['p1']);
+  assert.deepEqual(runningOf(all), [], 'nothing else starts while held');
+
+  queue.holdBackground(false);
+  assert.deepEqual(runningOf(all), ['p2'], 'the page ahead goes first');
+  ahead.finish();
+  await nextTurn();
+  assert.deepEqual(runningOf(all), ['t1', 't2'], 'then the stopped thumbnails');
+  thumbs[0].finish();
+  await nextTurn();
+  assert.deepEqual(runningOf(all), ['t2', 't3']);
+
+  queue.holdBackground(true);
+  assert.deepEqual(runningOf(all), [], 'holding again stops them again');
 });

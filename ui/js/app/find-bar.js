@@ -51,7 +51,7 @@ export function initFindBar({ host, session }) {
     ui.count.textContent = countText(state);
     ui.bar.classList.toggle('no-match', state.query !== '' && state.done && state.total === 0);
     const share = state.query && !state.done ? state.searched / Math.max(1, state.pageCount) : 0;
-    ui.progress.style.width = `${(share * 100).toFixed(1)}%`;
+    ui.progress.style.transform = `scaleX(${share.toFixed(3)})`;
     ui.bar.classList.toggle('searching', Boolean(state.query) && !state.done);
   }
 

@@ -28,11 +28,21 @@ function viewOf(viewer) {
 
 const searchable = (viewer) => !!viewer?.engine?.capabilities?.pageText;
 
+/** A session whose search holds back the viewer's drawings off screen while it reads the pages' text. */
+function sessionFor(viewer) {
+  const session = createFindSession(viewOf(viewer));
+  session.on(() => {
+    const { query, done } = session.state();
+    viewer.queue.holdBackground(Boolean(query) && !done);
+  });
+  return session;
+}
+
 /** The find session of the active viewer, made on first use; null without a searchable document. */
 export function activeFindSession() {
   const viewer = activeViewer();
   if (!searchable(viewer)) return null;
-  if (!sessions.has(viewer)) sessions.set(viewer, createFindSession(viewOf(viewer)));
+  if (!sessions.has(viewer)) sessions.set(viewer, sessionFor(viewer));
   return sessions.get(viewer);
 }
 

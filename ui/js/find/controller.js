@@ -20,7 +20,9 @@ import { yieldTurn } from './turns.js';
 
 const PAGES_AT_ONCE = 4;
 const TEXTS_KEPT = 12;
-const PROGRESS_EVERY_MS = 40;
+// The bar's count and progress are drawn again at most this often: every drawing of the
+// window costs the page a frame that the search would rather have.
+const PROGRESS_EVERY_MS = 150;
 
 export function createFindController({ pageCount, pageText, startPage = () => 0, pagesAtOnce = PAGES_AT_ONCE }) {
   const listeners = new Set();

@@ -12,20 +12,51 @@ const CJK = /[\u2e80-\u9fff\ua000-\ua4cf\uac00-\ud7af\uf900-\ufaff\ufe30-\ufe4f\
 const SPACE = /\s/;
 
 /** One UTF-16 code unit folded: full-width ASCII and the ideographic space to their half-width forms. */
-function foldCode(code, caseSensitive) {
-  if (code < 0x80) return !caseSensitive && code >= 0x41 && code <= 0x5a ? code + 32 : code;
+function foldCodeOnce(code, caseSensitive) {
   let out = code;
   if (code >= 0xff01 && code <= 0xff5e) out = code - 0xfee0;
   else if (code === 0x3000) return 0x20;
   if (caseSensitive) return out;
-  if (out < 0x80) return out >= 0x41 && out <= 0x5a ? out + 32 : out;
   const lower = String.fromCharCode(out).toLowerCase();
   // A letter whose lower case is longer (İ) keeps its form: one unit in, one unit out.
   return lower.length === 1 ? lower.charCodeAt(0) : out;
 }
 
-const isSpaceCode = (c) => c === 0x20 || (c >= 0x09 && c <= 0x0d) || (c > 0x7f && SPACE.test(String.fromCharCode(c)));
-const isCjkCode = (c) => c >= 0x2e80 && CJK.test(String.fromCharCode(c));
+const IS_SPACE = 1;
+const IS_CJK = 2;
+
+/**
+ * What is known of the codes of one block of 256: folded with and without case, and
+ * whether each is a space or a CJK character. Built when a code of the block is first met,
+ * so that folding a page makes no string per character.
+ */
+const blocks = [];
+
+function blockOf(code) {
+  const b = code >> 8;
+  let block = blocks[b];
+  if (!block) {
+    block = { folded: new Uint16Array(256), cased: new Uint16Array(256), kind: new Uint8Array(256) };
+    for (let k = 0; k < 256; k++) {
+      const c = (b << 8) | k;
+      const ch = String.fromCharCode(c);
+      block.folded[k] = foldCodeOnce(c, false);
+      block.cased[k] = foldCodeOnce(c, true);
+      block.kind[k] = (SPACE.test(ch) ? IS_SPACE : 0) | (c >= 0x2e80 && CJK.test(ch) ? IS_CJK : 0);
+    }
+    blocks[b] = block;
+  }
+  return block;
+}
+
+function foldCode(code, caseSensitive) {
+  if (code < 0x80) return !caseSensitive && code >= 0x41 && code <= 0x5a ? code + 32 : code;
+  const block = blockOf(code);
+  return caseSensitive ? block.cased[code & 0xff] : block.folded[code & 0xff];
+}
+
+const isSpaceCode = (c) => c === 0x20 || (c >= 0x09 && c <= 0x0d) || (c > 0x7f && (blockOf(c).kind[c & 0xff] & IS_SPACE) !== 0);
+const isCjkCode = (c) => c >= 0x2e80 && (blockOf(c).kind[c & 0xff] & IS_CJK) !== 0;
 const isDigitCode = (c) => c >= 0x30 && c <= 0x39;
 
 /** Whether a space between the characters a and b (codes, 0 for none) separates words. */

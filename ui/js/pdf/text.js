@@ -4,12 +4,12 @@ import { loadedPdfJs } from './loader.js';
 import { ownRotation, pageProxy, PT2MM } from './document.js';
 import { throwIfAborted } from '../engine/interface.js';
 import { absoluteRotation } from './render.js';
+import { pageTextContent } from './text-content.js';
 
 /** The page's text items joined with nothing between them; "" on any failure. */
 export async function getPdfText(doc, index) {
   try {
-    const proxy = await pageProxy(doc, index);
-    const content = await proxy.getTextContent();
+    const content = await pageTextContent(doc, index);
     return content.items.map((item) => item.str ?? '').join('');
   } catch {
     return '';
@@ -24,7 +24,7 @@ export async function renderPdfTextLayer(doc, index, widthPx, extraRotation = 0)
   const rotation = absoluteRotation(proxy, extraRotation);
   const base = proxy.getViewport({ scale: 1, rotation });
   const viewport = proxy.getViewport({ scale: widthPx / base.width, rotation });
-  const content = await proxy.getTextContent();
+  const content = await pageTextContent(doc, index);
   if (!content.items.length) return { layer: null, hasText: false };
   const layer = document.createElement('div');
   layer.className = 'textLayer';
@@ -53,8 +53,6 @@ function unitWeight(code) {
   return wide ? 1 : 0.55;
 }
 
-const span = (a, b) => (a < b ? [a, b] : [b, a]);
-
 /**
  * The boxes of a run's characters: the run's advance shared out over them (the library
  * gives no per-glyph widths). The box of a turned em box is found per axis: the part
@@ -71,8 +69,10 @@ function charBoxes(str, { origin, cos, sin, across, length }) {
     const u0 = (offset / total) * length;
     const u1 = ((offset + w) / total) * length;
     offset += w;
-    const [bx0, bx1] = span(cos * u0, cos * u1);
-    const [by0, by1] = span(sin * u0, sin * u1);
+    const bx0 = Math.min(cos * u0, cos * u1);
+    const bx1 = Math.max(cos * u0, cos * u1);
+    const by0 = Math.min(sin * u0, sin * u1);
+    const by1 = Math.max(sin * u0, sin * u1);
     out[k] = {
       x: round3(origin[0] + bx0 + ax0), y: round3(origin[1] + by0 + ay0),
       w: round3(bx1 + ax1 - bx0 - ax0), h: round3(by1 + ay1 - by0 - ay0),
@@ -81,8 +81,10 @@ function charBoxes(str, { origin, cos, sin, across, length }) {
   return out;
 }
 
-/** One text item as a run; its character boxes are worked out when first read (find reads most runs' text only). */
-function itemRun(item, style, frame) {
+const span = (a, b) => (a < b ? [a, b] : [b, a]);
+
+/** The geometry of a text item on the page: where its baseline starts and goes, and its em box across it. */
+function itemGeometry(item, style, frame) {
   const tx = multiply(frame, item.transform);
   const vertical = Boolean(style?.vertical);
   const fontSize = Math.hypot(tx[2], tx[3]);
@@ -95,25 +97,43 @@ function itemRun(item, style, frame) {
     ...span(sin * ascent * fontSize, sin * (ascent - 1) * fontSize),
     ...span(-cos * ascent * fontSize, -cos * (ascent - 1) * fontSize),
   ];
-  const geometry = { origin: [tx[4], tx[5]], cos, sin, across, length: (vertical ? item.height : item.width) * frame.scale };
-  const str = item.str;
   const deg = (((angle * 180) / Math.PI) % 360 + 360) % 360;
-  let boxes = null;
   return {
-    str,
-    get chars() { return (boxes ||= charBoxes(str, geometry)); },
-    angle: Math.round(deg * 100) / 100 % 360,
-    vertical,
-    fontSize: round3(fontSize),
+    origin: [tx[4], tx[5]], cos, sin, across, length: (vertical ? item.height : item.width) * frame.scale,
+    angle: Math.round(deg * 100) / 100 % 360, vertical, fontSize: round3(fontSize),
   };
+}
+
+/**
+ * One text item as a run. Find reads most runs' text only, so the geometry and the
+ * character boxes are worked out when first read; a run is one small object, its
+ * properties read through the class.
+ */
+class PdfRun {
+  constructor(item, style, frame) {
+    this.str = item.str;
+    this.item = item;
+    this.style = style;
+    this.frame = frame;
+    this.geometry = null;
+    this.boxes = null;
+  }
+
+  get placed() { return (this.geometry ||= itemGeometry(this.item, this.style, this.frame)); }
+
+  get chars() { return (this.boxes ||= charBoxes(this.str, this.placed)); }
+
+  get angle() { return this.placed.angle; }
+
+  get vertical() { return this.placed.vertical; }
+
+  get fontSize() { return this.placed.fontSize; }
 }
 
 /** The page's text runs with character boxes (see `PageText` in engine/interface.js). */
 export async function pdfPageText(doc, index, { signal } = {}) {
   throwIfAborted(signal);
-  const proxy = await pageProxy(doc, index);
-  throwIfAborted(signal);
-  const content = await proxy.getTextContent();
+  const [proxy, content] = await Promise.all([pageProxy(doc, index), pageTextContent(doc, index)]);
   throwIfAborted(signal);
   // Millimetres, origin top left, y down, the page's own rotation applied (its frame as shown unturned).
   const viewport = proxy.getViewport({ scale: PT2MM, rotation: ownRotation(proxy) });
@@ -121,7 +141,7 @@ export async function pdfPageText(doc, index, { signal } = {}) {
   const runs = [];
   for (const item of content.items) {
     if (typeof item.str !== 'string' || !item.str) continue;
-    runs.push(itemRun(item, content.styles?.[item.fontName], frame));
+    runs.push(new PdfRun(item, content.styles?.[item.fontName], frame));
   }
   return { runs };
 }

@@ -3,6 +3,8 @@
 // the one on the other side; thumbnails only when no page waits, the visible ones first.
 // The document's first page is drawn alone, and nothing else starts until a frame has shown
 // it: what a person waits for at launch is that page on screen, not the ones around it.
+// While a search reads every page's text the queue holds back what is not on screen
+// (thumbnails, the neighbours drawn ahead): the worker and the page's time go to the search.
 
 export const CONCURRENT_DRAWINGS = 2;
 // Resumes drawing when no frame comes (a window that is not shown draws no frames).
@@ -36,14 +38,16 @@ export function pageOrder(visible, count, scrollingDown) {
 
 export class RenderQueue {
   /**
-   * @param {{pagesWanted():object[], thumbsWanted():object[], drawn(view, ok):void}} source
-   *   `pagesWanted` and `thumbsWanted` list the views in the order they should be drawn.
+   * @param {{pagesWanted():object[], thumbsWanted():object[], drawn(view, ok):void, onScreen?(view):boolean}} source
+   *   `pagesWanted` and `thumbsWanted` list the views in the order they should be drawn;
+   *   `onScreen` tells the pages in view (all of them when missing).
    */
   constructor(source) {
     this.source = source;
     this.running = new Map(); // view → the token of its drawing under way
     this.stopped = true;
     this.firstPage = 'waiting'; // 'waiting' → 'drawn' (until a frame shows it) → 'shown'
+    this.held = false;
   }
 
   start() {
@@ -67,10 +71,23 @@ export class RenderQueue {
     }
   }
 
+  /** Whether the view is drawn even while the queue holds back: a page on screen. */
+  urgent(view) {
+    return view.isPage && (this.source.onScreen?.(view) ?? true);
+  }
+
+  /** Holds back what is not on screen (those under way stop, to be drawn again) or lets it go on. */
+  holdBackground(held) {
+    if (this.held === held) return;
+    this.held = held;
+    if (held) this.cancelWhere((view) => !this.urgent(view));
+    else this.pump();
+  }
+
   next() {
-    const pages = this.source.pagesWanted().filter((v) => v.wantsDrawing() && !this.running.has(v));
+    const pages = this.source.pagesWanted().filter((v) => v.wantsDrawing() && !this.running.has(v) && (!this.held || this.urgent(v)));
     if (pages.length) return pages[0];
-    if ([...this.running.keys()].some((v) => v.isPage)) return null; // thumbnails wait for the pages
+    if (this.held || [...this.running.keys()].some((v) => v.isPage)) return null; // thumbnails wait for the pages
     const thumbs = this.source.thumbsWanted().filter((v) => v.wantsDrawing() && !this.running.has(v));
     return thumbs[0] || null;
   }

@@ -82,6 +82,7 @@ export class Viewer {
       pagesWanted: () => (this.zoomTimer ? [] : pageOrder(this.visiblePages, this.pageCount, this.scrollingDown).map((i) => this.pageView(i))),
       thumbsWanted: () => (this.zoomTimer || thumbnailsHeld() ? [] : this.rail.wanted()),
       drawn: (view, ok) => this.drawn(view, ok),
+      onScreen: (view) => this.isVisible(view.index),
     });
   }
 

@@ -60,7 +60,7 @@ describe('opening', () => {
     });
     assert.deepEqual(r['/fx/sizes.pdf'], {
       format: 'PDF', pages: 3, caps: { pageText: true, textLayer: true, exactSource: true, outline: true },
-      meta: { title: '', author: '' }, same: true, intact: true, hasDoc: true,
+      meta: { title: '', author: '', drawnWith: 'pdf.js' }, same: true, intact: true, hasDoc: true,
     });
     assert.deepEqual(r['/fx/ten.ofd'], {
       format: 'OFD', pages: 10, caps: { pageText: true, signatures: true, outline: true, vectorDrawing: true, textLayer: true },

@@ -22,6 +22,9 @@ export function pdfEngine(pdf, doc, bytes) {
     canvas.dataset.page = String(index);
     canvas.dataset.scale = String(scale);
     canvas.dataset.rotation = String(rotation);
+    // The text layer and find read a drawn page's text next: asked for now, it comes before
+    // the worker turns to the next page.
+    if (purpose === 'screen') pdf.pageTextContent(doc, index).catch(() => {});
     return canvas;
   }
 

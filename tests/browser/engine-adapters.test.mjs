@@ -62,10 +62,14 @@ describe('opening', () => {
       format: 'PDF', pages: 3, caps: { pageText: true, textLayer: true, exactSource: true, outline: true },
       meta: { title: '', author: '', drawnWith: 'pdf.js' }, same: true, intact: true, hasDoc: true,
     });
-    assert.deepEqual(r['/fx/ten.ofd'], {
+    const { fonts, fontWarnings, ...ofdMeta } = r['/fx/ten.ofd'].meta;
+    assert.deepEqual({ ...r['/fx/ten.ofd'], meta: ofdMeta }, {
       format: 'OFD', pages: 10, caps: { pageText: true, signatures: true, outline: true, vectorDrawing: true, textLayer: true },
       meta: { title: '十页', author: '测试' }, same: true, intact: true, hasDoc: true,
     });
+    // the status line's font list: the document's one embedded font, with no warning
+    assert.deepEqual(fonts.map((f) => [f.id, f.name, f.embedded, f.file]), [['3', '测试字体', true, 'Doc_0/Res/font_3.ttf']]);
+    assert.deepEqual(fontWarnings, []);
   });
 
   test('the bytes decide the format over the name; no format and a cancelled open reject', async () => {

@@ -116,7 +116,9 @@ describe('PDF export', () => {
       const back = await pdf.parsePdf(new Uint8Array(await res.blob.arrayBuffer()));
       const c = await pdf.renderPdfPageToCanvas(back, 0, 300);
       const dark = (x, y) => c.getContext('2d').getImageData(x, y, 1, 1).data[0] < 64;
-      return { fromRaw: res.fromRaw, calls, b64: await b64(res.blob), pages: back.pages.map((p) => [p.ptW, p.ptH]), box: [dark(4, 4), dark(c.width - 4, c.height - 4)] };
+      // sizes past page 1 are estimates until read: each is asked for
+      const pages = await Promise.all(back.pages.map((_, i) => pdf.pageSizeKnown(back, i).then((p) => [p.ptW, p.ptH])));
+      return { fromRaw: res.fromRaw, calls, b64: await b64(res.blob), pages, box: [dark(4, 4), dark(c.width - 4, c.height - 4)] };
     });
     assert.equal(r.fromRaw, false);
     assert.deepEqual(r.calls, [[1, 3], [2, 3], [3, 3], [3, 3, '合成 PDF…']]);

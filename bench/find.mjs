@@ -11,7 +11,7 @@ import { execFileSync } from 'node:child_process';
 import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { openBrowser } from '../tests/support/browser.mjs';
+import { openBrowser, waitUntil } from '../tests/support/browser.mjs';
 import { corpus } from '../tests/support/paths.mjs';
 import { generateOfd } from '../tools/gen-ofd.mjs';
 import { median, printLoad, printTable } from './ofd-table.mjs';
@@ -45,7 +45,7 @@ async function openFresh(page, url, path) {
   await page.goto(url('/ui/index.html'));
   await page.waitForFunction(() => !!window.__lumvo);
   await page.evaluate((p) => window.__lumvo.open(p), path);
-  await page.waitForFunction(async () => {
+  await waitUntil(page, async () => {
     const { activeViewer } = await import('/ui/js/app/viewers.js');
     return !!activeViewer()?.pageViews.get(0)?.drawn;
   }, null, { timeout: 600000, polling: 200 });

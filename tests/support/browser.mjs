@@ -78,3 +78,21 @@ export function testPageSession(options = {}) {
   after(async () => { await ctx?.close(); });
   return new Proxy({}, { get: (_, key) => ctx?.[key] });
 }
+
+/**
+ * Waits until `predicate(arg)`, run in the page, gives a truthy value (awaited: it may be
+ * async, which `page.waitForFunction` would take as truthy at once, being a promise), and
+ * resolves with that value. `predicate` is sent as source: it sees only its argument.
+ */
+export function waitUntil(page, predicate, arg = null, { timeout = 30000, polling = 16 } = {}) {
+  return page.evaluate(async ([source, value, limit, every]) => {
+    const test = (0, eval)(source);
+    const started = performance.now();
+    for (;;) {
+      const result = await test(value);
+      if (result) return result;
+      if (performance.now() - started > limit) throw new Error(`timed out after ${limit} ms waiting for: ${source.slice(0, 160)}`);
+      await new Promise((resolve) => setTimeout(resolve, every));
+    }
+  }, [predicate.toString(), arg, timeout, polling]);
+}

@@ -4,6 +4,7 @@ import { test, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
 import { corpusSkip } from '../../support/paths.mjs';
 import { viewerSuite, loadViewer, openDocs, viewerState, recordKeyDefaults, waitToast, toastTexts, settleOn as settle, waitPageDrawn } from './viewer-page.mjs';
+import { waitUntil } from '../../support/browser.mjs';
 
 let ctx;
 let page;
@@ -100,7 +101,7 @@ test('Ctrl+wheel zooms by 1.12 without scrolling; the plain wheel scrolls', asyn
   for (const [delta, factor] of steps) {
     const before = await zoom();
     await page.mouse.wheel(0, delta);
-    await page.waitForFunction(async (want) => {
+    await waitUntil(page, async (want) => {
       const { activeViewer } = await import('/ui/js/app/viewers.js');
       return Math.abs(activeViewer().zoom - want) < 1e-9;
     }, before * factor);

@@ -2,7 +2,7 @@
 // the native window background and the persisted choice.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { openBrowser } from '../../support/browser.mjs';
+import { openBrowser, waitUntil } from '../../support/browser.mjs';
 import { loadViewer, viewerState, waitToast } from './viewer-page.mjs';
 import { hostPage, hostCalls, backgrounds } from './fake-host.mjs';
 
@@ -84,7 +84,7 @@ test('a fixed choice ignores the system turning light', async () => {
   await loadViewer(page, ctx.url);
   const bgCount = (await backgrounds(page)).length;
   await page.emulateMedia({ colorScheme: 'light' });
-  await page.waitForFunction(async () => (await import('/ui/js/app/state.js')).state._sysDark === false);
+  await waitUntil(page, async () => (await import('/ui/js/app/state.js')).state._sysDark === false);
   assert.deepEqual(await view(page), { theme: 'dark', note: '', meta: 'dark', stored: 'dark', pressed: ['dark'] });
   assert.equal((await backgrounds(page)).length, bgCount);
   await page.close();

@@ -1,6 +1,6 @@
 // Helpers for driving the real viewer page (no host) in the shell's browser tests.
 import { before, after, beforeEach } from 'node:test';
-import { openBrowser } from '../../support/browser.mjs';
+import { openBrowser, waitUntil } from '../../support/browser.mjs';
 import { makePdf } from '../pdf-fixtures.mjs';
 import { SNAPSHOT } from '../viewer-snapshot.mjs';
 
@@ -62,7 +62,7 @@ export function waitToast(page, text) {
 
 /** Waits until the view has come to rest on page index i (jumps scroll smoothly). */
 export function settleOn(page, i) {
-  return page.waitForFunction(async (want) => {
+  return waitUntil(page, async (want) => {
     const { activeViewer } = await import('/ui/js/app/viewers.js');
     return activeViewer()?.current === want && document.getElementById('pageInput').value === String(want + 1);
   }, i, { timeout: 10000 });
@@ -73,7 +73,7 @@ export const activeName = (page) => page.$eval('#tabList .tab.active .tab-name',
 
 /** Waits until PDF page i shows its text layer over a canvas drawn for its present width. */
 export function waitPageDrawn(page, i) {
-  return page.waitForFunction(async (index) => {
+  return waitUntil(page, async (index) => {
     const { activeViewer } = await import('/ui/js/app/viewers.js');
     const v = activeViewer();
     const ph = document.querySelector(`#pages .page[data-index="${index}"]`);

@@ -5,6 +5,7 @@ import assert from 'node:assert/strict';
 import { makePdf } from '../pdf-fixtures.mjs';
 import { ofdFixture, pageXml } from '../../support/ofd-fixture.mjs';
 import { OFD_TYPE, PDF_TYPE, ofdOfPages, viewerSession, viewerCall, scrollSettled, text } from './viewer-fixtures.mjs';
+import { waitUntil } from '../../support/browser.mjs';
 
 const pdfPages = (n) => makePdf({ pages: Array.from({ length: n }, (_, i) => ({ w: 595, h: 842, text: `Page ${i + 1}`, box: true })) });
 const mounts = {
@@ -169,7 +170,7 @@ test('the current page is the one under the 32 % line', async () => {
 
 /** Waits until the viewer's rendering queue has nothing running. */
 function renderingIdle() {
-  return ctx.page.waitForFunction(async () => {
+  return waitUntil(ctx.page, async () => {
     const { activeViewer } = await import('/ui/js/app/viewers.js');
     return activeViewer().stats().queueIdle;
   });
@@ -211,7 +212,10 @@ test('a PDF page re-renders after a 20 % zoom step but not after a 1 % width cha
   const same = () => ctx.page.evaluate(() => document.querySelector('#pages .page[data-index="0"] > canvas') === window.__canvas0);
   await viewerCall(ctx.page, (pv, s) => pv.setZoom(s.zoom * 1.01));
   // the delayed render pass has run and chosen: nothing to draw again
-  await ctx.page.waitForFunction(async () => (await import('/ui/js/app/state.js')).state._zoomTimer === null);
+  await waitUntil(ctx.page, async () => {
+    const { activeViewer } = await import('/ui/js/app/viewers.js');
+    return activeViewer().zoomTimer === null && activeViewer().stats().queueIdle;
+  });
   assert.deepEqual(await viewerCall(ctx.page, (pv, s) => s.rendering.size), 0);
   assert.equal(await same(), true, 'a 1 % change keeps the canvas');
   await viewerCall(ctx.page, (pv, s) => pv.setZoom(s.zoom * 1.2));

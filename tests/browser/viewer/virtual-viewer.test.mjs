@@ -4,6 +4,7 @@
 import { test, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
 import { openViewer, viewerSession } from './viewer-fixtures.mjs';
+import { waitUntil } from '../../support/browser.mjs';
 
 const ctx = viewerSession({});
 beforeEach(async () => {
@@ -55,7 +56,7 @@ beforeEach(async () => {
 
 /** Waits until the active viewer's queue is idle and `pred(viewer, engine)` holds. */
 function settle(pred = () => true, arg = null) {
-  return ctx.page.waitForFunction(async ([src, a]) => {
+  return waitUntil(ctx.page, async ([src, a]) => {
     const { activeViewer } = await import('/ui/js/app/viewers.js');
     const v = activeViewer();
     return !!v && v.stats().queueIdle && (0, eval)(src)(v, v.engine, a);
@@ -148,7 +149,7 @@ test('a size learnt later lays the document out again and keeps the page being r
   await ctx.page.evaluate(() => window.engine.learn(3, { w: 210, h: 100 }));
   await settle((v, e, top) => v.geo.tops[10] < top - 100, before.top10);
   const after = await place();
-  assert.ok(after.top10 < before.top10 - 100, 'the pages below moved up');
+  assert.ok(after.top10 < before.top10 - 100, `the pages below moved up: ${JSON.stringify([before, after])}`);
   assert.equal(after.current, 10);
   assert.ok(Math.abs(after.offset - before.offset) <= 1, `offset ${after.offset}, was ${before.offset}`);
   const box3 = await ctx.page.$eval('#pages .page[data-index="3"]', (e) => e.offsetWidth / e.offsetHeight);

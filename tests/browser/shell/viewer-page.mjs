@@ -1,6 +1,7 @@
 // Helpers for driving the real viewer page (no host) in the shell's browser tests.
 import { before, after, beforeEach } from 'node:test';
 import { openBrowser, waitUntil } from '../../support/browser.mjs';
+import { scrollSettled } from '../viewer/viewer-fixtures.mjs';
 import { makePdf } from '../pdf-fixtures.mjs';
 import { SNAPSHOT } from '../viewer-snapshot.mjs';
 
@@ -61,11 +62,12 @@ export function waitToast(page, text) {
 }
 
 /** Waits until the view has come to rest on page index i (jumps scroll smoothly). */
-export function settleOn(page, i) {
-  return waitUntil(page, async (want) => {
+export async function settleOn(page, i) {
+  await waitUntil(page, async (want) => {
     const { activeViewer } = await import('/ui/js/app/viewers.js');
     return activeViewer()?.current === want && document.getElementById('pageInput').value === String(want + 1);
   }, i, { timeout: 10000 });
+  await scrollSettled(page);
 }
 
 export const tabNames = (page) => page.evaluate(() => window.__lumvo.tabsApi.domOrder());

@@ -2,7 +2,7 @@
 // imports, so the web view fetches them at once; import() and look-alikes stay out.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
+import { existsSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { uiDir } from '../support/paths.mjs';
 import { BEGIN, END, ENTRY, moduleGraph, staticImports, withPreloads } from '../../tools/module-preload.mjs';
@@ -37,4 +37,20 @@ test('ui/index.html lists the modules of the first script as they are now', () =
   const html = readFileSync(join(uiDir, 'index.html'), 'utf8');
   assert.ok(html.includes(BEGIN) && html.includes(END), 'the module list markers');
   assert.equal(html, withPreloads(html, moduleGraph(uiDir, ENTRY)), 'stale: run "node tools/module-preload.mjs"');
+});
+
+test('ui/index.html runs the first requests as a plain script before the stylesheet and the modules', () => {
+  const html = readFileSync(join(uiDir, 'index.html'), 'utf8');
+  const head = html.slice(0, html.indexOf('</head>'));
+  const tags = [...head.matchAll(/<(script|link)\b([^>]*)>/g)].map(([, tag, attrs]) => ({ tag, attrs }));
+  const at = (pred) => tags.findIndex(pred);
+  const first = at((t) => t.tag === 'script' && /src="js\/app\/first-requests\.js"/.test(t.attrs));
+  assert.ok(first >= 0, 'first-requests.js is loaded by the page');
+  assert.doesNotMatch(tags[first].attrs, /type="module"|async|defer/, 'a plain script, run as soon as it arrives');
+  assert.ok(first < at((t) => t.tag === 'link' && /rel="stylesheet"/.test(t.attrs)), 'ahead of the stylesheet');
+  assert.ok(first < at((t) => /type="module"/.test(t.attrs)), 'ahead of every module');
+  for (const { attrs } of tags) {
+    const src = /\b(?:src|href)="([^"]+)"/.exec(attrs)?.[1];
+    if (src) assert.ok(existsSync(join(uiDir, src)), `${src} exists`);
+  }
 });

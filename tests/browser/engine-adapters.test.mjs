@@ -219,6 +219,36 @@ describe('drawing', () => {
     assert.deepEqual(r, { outcome: 'AbortError', cancelled: 'RenderingCancelledException', left: [0, 0], after: 216 });
   });
 
+  test('PDF: a page the screen waits for goes on in the next task, not at the next frame, and draws the same', { skip: corpusSkip('pdf') }, async () => {
+    const r = await inPage(async (open) => {
+      const { engine } = await open('/corpus/pdf/tracemonkey.pdf');
+      const own = window.requestAnimationFrame;
+      let frames = 0;
+      const spy = (callback) => { frames += 1; return own.call(window, callback); };
+      window.requestAnimationFrame = spy;
+      const pixels = (canvas) => canvas.toDataURL();
+      try {
+        const plain = await engine.render(0, { purpose: 'screen', scale: 4 });
+        const byFrames = frames;
+        frames = 0;
+        const waited = await engine.render(0, { purpose: 'screen', scale: 4, waitedFor: true });
+        const ac = new AbortController();
+        const cancelled = engine.render(0, { purpose: 'screen', scale: 4, waitedFor: true, signal: ac.signal });
+        setTimeout(() => ac.abort(), 0);
+        return {
+          byFrames: byFrames > 0,
+          framesWhenWaited: frames,
+          same: pixels(plain) === pixels(waited),
+          restored: window.requestAnimationFrame === spy,
+          cancelled: await cancelled.then(() => 'drawn', (e) => e.name),
+        };
+      } finally {
+        window.requestAnimationFrame = own;
+      }
+    });
+    assert.deepEqual(r, { byFrames: true, framesWhenWaited: 0, same: true, restored: true, cancelled: 'AbortError' });
+  });
+
   test('OFD: the drawing lets timers run, a cancel stops it between objects, rejects, and logs no object failure', async () => {
     const r = await inPage(async (open) => {
       const { engine } = await open('/fx/heavy.ofd');

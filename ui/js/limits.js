@@ -32,6 +32,12 @@ export const LIMITS = {
   coordinateMM: 1e7,
   /** Milliseconds of drawing after which a page render lets the page handle its events. */
   sliceMs: 25,
+  /**
+   * The same for the one page the screen waits for with nothing else drawing (a document's
+   * first page): each turn lets the page paint, and a paint costs far more than the drawing
+   * it interrupts, so such a page is drawn in a few long turns.
+   */
+  waitedForSliceMs: 250,
 };
 
 /** A size in bytes as megabytes for messages ("128 MB"). */

@@ -1,4 +1,5 @@
-// The rendering queue at a document's start: its first page is drawn alone, and nothing else
+// The rendering queue at a document's start: its first page is drawn alone (and told so, so
+// the engine may draw it in long turns), and nothing else
 // (the next page, a thumbnail) starts before a frame has shown that page; after it, two
 // drawings at once again. Frames are the test's own, so it says when one comes. And what is
 // not on screen (thumbnails, pages drawn ahead) held back while a search reads the pages'
@@ -20,8 +21,9 @@ afterEach(() => {
 function fakeView(name, isPage) {
   const view = { name, isPage, done: false, started: false };
   view.wantsDrawing = () => !view.done && !view.started;
-  view.draw = () => {
+  view.draw = ({ waitedFor } = {}) => {
     view.started = true;
+    view.waitedFor = waitedFor;
     return new Promise((resolve) => {
       view.finish = (ok = true) => {
         view.done = true;
@@ -58,6 +60,7 @@ test('the first page is drawn alone; the rest waits for a frame that shows it', 
   assert.deepEqual(running(), [], 'nothing starts before page 1 has reached the screen');
   await showFrame();
   assert.deepEqual(running(), ['p2', 'p3'], 'then two at a time, pages before thumbnails');
+  assert.deepEqual(pages.map((p) => p.waitedFor), [true, false, false], 'only the first page is drawn as waited for');
   pages[1].finish();
   pages[2].finish();
   await settle();

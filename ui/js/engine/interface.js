@@ -52,9 +52,11 @@ export const PURPOSES = Object.freeze(['screen', 'thumbnail', 'export', 'print']
  * @property {(listener:(index:number) => void) => () => void} onPageSize
  *           Tells when a page's real size became known; returns an unsubscribe function.
  * @property {(index:number, options:{purpose:RenderPurpose, scale:number, rotation?:number,
- *            pixelRatio?:number, signal?:AbortSignal}) => Promise<Element>} render
+ *            pixelRatio?:number, signal?:AbortSignal, waitedFor?:boolean}) => Promise<Element>} render
  *           Draws a page: `scale` is CSS pixels per millimetre, `rotation` the view's turn in
- *           degrees (0, 90, 180, 270). "export" and "print" resolve with a canvas on white at
+ *           degrees (0, 90, 180, 270). `waitedFor`: the screen waits for this page with
+ *           nothing else drawing (a document's first page), so the engine may give the page
+ *           fewer turns while it draws. "export" and "print" resolve with a canvas on white at
  *           `scale` × `pixelRatio` pixels per millimetre; "screen" and "thumbnail" with the
  *           engine's own drawing (SVG or canvas). Rejects with an AbortError when the signal fires.
  * @property {(index:number, options?:{signal?:AbortSignal}) => Promise<PageText>} pageText

@@ -45,11 +45,11 @@ export function ofdEngine(ofd, doc, bytes) {
       return size(index);
     },
     onPageSize: (listener) => sizeListeners.add(listener),
-    async render(index, { purpose = 'screen', scale = ofd.MM2PX, rotation = 0, pixelRatio = 1, signal } = {}) {
+    async render(index, { purpose = 'screen', scale = ofd.MM2PX, rotation = 0, pixelRatio = 1, signal, waitedFor } = {}) {
       throwIfAborted(signal);
       const drawn = RASTER_PURPOSES.has(purpose)
         ? await rasterPage(ofd, doc, index, { scale: scale * pixelRatio, rotation, signal })
-        : await ofd.renderPage(doc, index, rotation, { signal });
+        : await ofd.renderPage(doc, index, rotation, { signal, waitedFor });
       learnt(index);
       return drawn;
     },

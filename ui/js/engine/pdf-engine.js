@@ -15,10 +15,11 @@ export function pdfEngine(pdf, doc, bytes) {
     return { w: entry.w, h: entry.h, known: !!doc.known[index] };
   };
 
-  async function render(index, { purpose = 'screen', scale = 96 / 25.4, rotation = 0, pixelRatio = 1, signal } = {}) {
+  async function render(index, { purpose = 'screen', scale = 96 / 25.4, rotation = 0, pixelRatio = 1, signal, waitedFor } = {}) {
     throwIfAborted(signal);
     const pxPerPt = scale * pdf.PT2MM * pixelRatio;
-    const canvas = pdf.asPageCanvas(await pdf.drawPdfPage(doc, index, { pxPerPt, extraRotation: rotation, capped: CAPPED.has(purpose), signal }));
+    const options = { pxPerPt, extraRotation: rotation, capped: CAPPED.has(purpose), signal, waitedFor };
+    const canvas = pdf.asPageCanvas(await pdf.drawPdfPage(doc, index, options));
     canvas.dataset.page = String(index);
     canvas.dataset.scale = String(scale);
     canvas.dataset.rotation = String(rotation);

@@ -8,8 +8,8 @@ import { throwIfAborted } from '../engine/interface.js';
 import { nextTask } from '../engine/next-task.js';
 
 /** A fresh budget for one page render, cancelled by `signal` when given. */
-export function pageBudget(signal) {
-  return { objects: LIMITS.pageObjects, chars: LIMITS.pageChars, cut: new Set(), since: now(), units: [], signal };
+export function pageBudget(signal, sliceMs = LIMITS.sliceMs) {
+  return { objects: LIMITS.pageObjects, chars: LIMITS.pageChars, cut: new Set(), since: now(), units: [], signal, sliceMs };
 }
 
 const now = () => (globalThis.performance ? performance.now() : Date.now());
@@ -69,7 +69,7 @@ export function checkCancelled(rc) {
 export async function breathe(rc) {
   const b = budgetOf(rc);
   throwIfAborted(b.signal);
-  if (now() - b.since < LIMITS.sliceMs) return;
+  if (now() - b.since < (b.sliceMs ?? LIMITS.sliceMs)) return;
   await nextTask();
   throwIfAborted(b.signal);
   b.since = now();

@@ -96,13 +96,13 @@ async function settle(rc) {
 let renders = 0;
 
 /** The drawing context of one render: the Document, unique ids, the page's defs and the render's signal. */
-export function renderContext(doc, svg, signal) {
+export function renderContext(doc, svg, signal, sliceMs = undefined) {
   const prefix = `ofd${(renders++).toString(36)}-`;
   let n = 0;
   let defs = null;
   return {
     doc,
-    budget: pageBudget(signal),
+    budget: pageBudget(signal, sliceMs),
     uid: () => `${prefix}${(n++).toString(36)}`,
     defs: () => {
       if (!defs) { defs = svgEl('defs'); svg.appendChild(defs); }
@@ -121,17 +121,18 @@ function noteCut(svg, rc, index) {
 
 /**
  * The SVG element of page `index` at a clockwise view rotation (0, 90, 180, 270). The
- * render gives the page its turn every few milliseconds and, when `signal` fires, rejects
- * with an AbortError and hands out nothing.
+ * render gives the page its turn every few milliseconds (a page the screen waits for,
+ * `waitedFor`, in fewer and longer turns) and, when `signal` fires, rejects with an
+ * AbortError and hands out nothing.
  */
-export async function renderPage(doc, index, rotation = 0, { signal } = {}) {
+export async function renderPage(doc, index, rotation = 0, { signal, waitedFor = false } = {}) {
   const page = Number.isInteger(index) ? doc.pages[index] : undefined;
   if (!page) throw new Error('页索引越界');
   const xml = await readPageXml(doc, page.path);
   const root = xml.documentElement;
   const area = recordPageArea(page, root) || { w: doc.pageW, h: doc.pageH };
   const { svg, container } = pageCanvas(area.w, area.h, index, rotation);
-  const rc = renderContext(doc, svg, signal);
+  const rc = renderContext(doc, svg, signal, waitedFor ? LIMITS.waitedForSliceMs : LIMITS.sliceMs);
   checkCancelled(rc);
   if (shortened.has(xml)) rc.budget.cut.add('objects');
   await drawTemplates(root, rc, container, 'Background');

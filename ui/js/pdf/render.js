@@ -3,6 +3,7 @@
 import { ownRotation, pageProxy } from './document.js';
 import { drawingEnded, drawingStarted } from './page-sizes.js';
 import { abortError, throwIfAborted } from '../engine/interface.js';
+import { nextTask } from '../engine/next-task.js';
 
 /** Largest side, in device pixels, of an on-screen page canvas. */
 export const MAX_CANVAS_SIDE = 8192;
@@ -33,15 +34,40 @@ export function resizeCanvas(canvas, width, height) {
 }
 
 /**
- * Draws the page into the canvas; when `signal` fires the library's render task is
- * cancelled, the canvas emptied, and the promise rejects with an AbortError.
+ * Makes the library go on drawing in the next task rather than at the next frame. It draws
+ * in slices of about 15 ms and waits for a frame between them; for the page the screen
+ * waits for alone, every frame in between is a paint of the whole window that shows
+ * nothing new. The library asks for that frame at once when told to go on, so the frame
+ * request is answered by a task for just that call.
  */
-async function drawInto(canvas, proxy, viewport, signal) {
+function continueInNextTask(task) {
+  task.onContinue = (goOn) => {
+    const frame = window.requestAnimationFrame;
+    window.requestAnimationFrame = (callback) => {
+      window.requestAnimationFrame = frame;
+      nextTask().then(() => callback(performance.now()));
+      return 0;
+    };
+    try {
+      goOn();
+    } finally {
+      window.requestAnimationFrame = frame;
+    }
+  };
+}
+
+/**
+ * Draws the page into the canvas; when `signal` fires the library's render task is
+ * cancelled, the canvas emptied, and the promise rejects with an AbortError. `waitedFor`:
+ * nothing else draws while the screen waits for this page.
+ */
+async function drawInto(canvas, proxy, viewport, signal, waitedFor = false) {
   throwIfAborted(signal);
   const ctx = canvas.getContext('2d', { alpha: false });
   ctx.fillStyle = '#ffffff';
   ctx.fillRect(0, 0, canvas.width, canvas.height);
   const task = proxy.render({ canvasContext: ctx, viewport, background: '#ffffff' });
+  if (waitedFor) continueInNextTask(task);
   const cancel = () => task.cancel();
   signal?.addEventListener('abort', cancel, { once: true });
   try {
@@ -75,7 +101,7 @@ export async function drawPdfPage(doc, index, options = {}) {
   }
 }
 
-async function drawPage(doc, index, { pxPerPt, extraRotation = 0, capped = false, signal, canvas }) {
+async function drawPage(doc, index, { pxPerPt, extraRotation = 0, capped = false, signal, canvas, waitedFor }) {
   throwIfAborted(signal);
   const proxy = await pageProxy(doc, index);
   throwIfAborted(signal);
@@ -84,7 +110,7 @@ async function drawPage(doc, index, { pxPerPt, extraRotation = 0, capped = false
   const scale = capped ? cappedScale(base.width, base.height, pxPerPt) : pxPerPt;
   const viewport = proxy.getViewport({ scale, rotation });
   const target = pageCanvas(viewport, canvas);
-  await drawInto(target, proxy, viewport, signal);
+  await drawInto(target, proxy, viewport, signal, waitedFor);
   return target;
 }
 

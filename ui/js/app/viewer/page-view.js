@@ -56,7 +56,8 @@ export class PageView {
     return this.renderingState !== RenderingStates.RUNNING && !this.failed && this.isStale();
   }
 
-  async draw() {
+  /** `waitedFor`: nothing else draws while the screen waits for this page (see the engine's render). */
+  async draw({ waitedFor = false } = {}) {
     const { viewer, index } = this;
     const engine = viewer.engine;
     const rotation = viewer.pageRotation(index);
@@ -72,6 +73,7 @@ export class PageView {
         rotation,
         pixelRatio: Math.min(SCREEN_PIXEL_RATIO_CAP, window.devicePixelRatio || 1),
         signal: controller.signal,
+        waitedFor,
       });
       if (controller.signal.aborted) return false;
       this.element.replaceChildren(node);

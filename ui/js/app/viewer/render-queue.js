@@ -113,7 +113,8 @@ export class RenderQueue {
       if (!view) return;
       const token = {};
       this.running.set(view, token);
-      view.draw().then((ok) => {
+      // The first page is drawn alone while the screen waits for it.
+      view.draw({ waitedFor: this.firstPage === 'waiting' }).then((ok) => {
         if (this.running.get(view) !== token) return; // cancelled meanwhile
         this.running.delete(view);
         if (ok && view.isPage) this.pageDrawn();

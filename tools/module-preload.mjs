@@ -1,8 +1,10 @@
 // Lists, in ui/index.html, every module the page's first script imports (directly or not)
 // as a module preload: the web view then fetches them all at once instead of one level of
-// imports after another (about ten round trips through the app scheme at start).
-// Usage: node tools/module-preload.mjs [--check]   (--check: exit 1 when the list is stale)
-import { readFileSync, writeFileSync } from 'node:fs';
+// imports after another (about ten round trips through the app scheme at start). The same
+// for each engine, loaded on demand: ui/js/engine/engine-modules.js lists its modules for
+// the warm-up to preload the moment a document's kind is known.
+// Usage: node tools/module-preload.mjs [--check]   (--check: exit 1 when a list is stale)
+import { existsSync, readFileSync, writeFileSync } from 'node:fs';
 import { dirname, join, relative, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
@@ -10,6 +12,8 @@ const uiDir = join(dirname(fileURLToPath(import.meta.url)), '..', 'ui');
 export const ENTRY = 'js/app/main.js';
 export const BEGIN = '<!-- modules the first script imports, fetched at once (tools/module-preload.mjs) -->';
 export const END = '<!-- end of the module list -->';
+export const ENGINE_ENTRIES = { ofd: 'js/ofd.js', pdf: 'js/pdf.js' };
+export const ENGINE_LIST = 'js/engine/engine-modules.js';
 
 /** The relative specifiers of a module's static imports and re-exports (not import()). */
 export function staticImports(source) {
@@ -47,16 +51,34 @@ export function withPreloads(html, modules) {
   return `${html.slice(0, from + BEGIN.length)}\n${links}${html.slice(to)}`;
 }
 
+/** The source of the engines' module lists: each engine's entry and what it imports, relative to the page. */
+export function engineModules(root, entries = ENGINE_ENTRIES, read = undefined) {
+  const lists = Object.entries(entries).map(([kind, entry]) => {
+    const modules = [entry, ...moduleGraph(root, entry, read)];
+    return `  ${kind}: [\n${modules.map((m) => `    '${m}',\n`).join('')}  ],\n`;
+  });
+  return `// Made by tools/module-preload.mjs: the modules each engine loads, relative to the page,
+// for the warm-up to fetch at once.
+export const ENGINE_MODULES = {\n${lists.join('')}};\n`;
+}
+
+/** Each generated file: its path and what it should hold now. */
+function generated() {
+  const html = join(uiDir, 'index.html');
+  const list = join(uiDir, ENGINE_LIST);
+  const read = (file) => (existsSync(file) ? readFileSync(file, 'utf8') : '');
+  return [
+    { file: html, now: read(html), next: withPreloads(read(html), moduleGraph(uiDir, ENTRY)) },
+    { file: list, now: read(list), next: engineModules(uiDir) },
+  ];
+}
+
 if (process.argv[1] && resolve(process.argv[1]) === fileURLToPath(import.meta.url)) {
-  const file = join(uiDir, 'index.html');
-  const html = readFileSync(file, 'utf8');
-  const next = withPreloads(html, moduleGraph(uiDir, ENTRY));
+  const stale = generated().filter((g) => g.next !== g.now);
   if (process.argv.includes('--check')) {
-    if (next !== html) {
-      console.error('ui/index.html: the module list is stale; run "node tools/module-preload.mjs"');
-      process.exit(1);
-    }
-  } else if (next !== html) {
-    writeFileSync(file, next);
+    for (const g of stale) console.error(`${relative(uiDir, g.file)}: stale; run "node tools/module-preload.mjs"`);
+    if (stale.length) process.exit(1);
+  } else {
+    for (const g of stale) writeFileSync(g.file, g.next);
   }
 }

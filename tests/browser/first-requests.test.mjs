@@ -1,7 +1,7 @@
 // The page's first script (a plain one): it asks the host at once for the saved state and the start-up
 // document, starts reading that document, and starts the engine its name calls for (PDF.js
 // and its one shared worker for *.pdf, the OFD reader for *.ofd), before the viewer has
-// booted; a PDF handed over later starts PDF.js too. Boot takes the answers, each once.
+// booted (all of its modules asked for at once); a PDF handed over later starts PDF.js too. Boot takes the answers, each once.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { openBrowser, TEST_PAGE } from '../support/browser.mjs';
@@ -46,6 +46,9 @@ function firstRequests(startup, handed) {
     while (/\.pdf$/i.test(path || '') && !libraryRequested()) await tick();
     while (/\.ofd$/i.test(path || '') && !ofdRequested()) await tick();
     const atStart = { pdf: libraryRequested(), ofd: ofdRequested() };
+    const { ENGINE_MODULES } = await import('/ui/js/engine/engine-modules.js');
+    const linked = (kind) => ENGINE_MODULES[kind].every((m) => document.querySelector(`link[rel="modulepreload"][href$="/ui/${m}"]`));
+    const preloadedAtStart = { pdf: linked('pdf'), ofd: linked('ofd') };
     const taken = {
       state: await early.takeSavedState(),
       bytes: path ? Array.from(await early.takeEarlyRead(path)) : null,
@@ -63,7 +66,7 @@ function firstRequests(startup, handed) {
       await sharedPdfWorker(lib).promise;
       workerReady = performance.getEntriesByName('worker-ready').length === 1;
     }
-    return { asked, atStart, taken, afterHandOver, workerReady };
+    return { asked, atStart, preloadedAtStart, taken, afterHandOver, workerReady };
   }, { startup, handed });
 }
 
@@ -80,6 +83,9 @@ test('the first script asks for everything at once and starts the engine the nam
       const reads = startup ? [`read_file ${startup}`] : [];
       assert.deepEqual(got.asked, ['load_state', 'startup_file', ...reads]);
       assert.deepEqual(got.atStart, atStart);
+      // The OFD reader draws JBIG2 pictures through the PDF modules: its list holds them.
+      const preloaded = { pdf: atStart.pdf || atStart.ofd, ofd: atStart.ofd };
+      assert.deepEqual(got.preloadedAtStart, preloaded, 'all of the engine\'s modules asked for at once');
       assert.deepEqual(got.taken, { state: '{"recent":[]}', bytes: startup ? [1, 2, 3] : null, again: [null, null, startup && null] });
       assert.deepEqual([got.afterHandOver, got.workerReady], [pdfInTheEnd, pdfInTheEnd]);
     });

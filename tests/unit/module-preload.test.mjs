@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { existsSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { uiDir } from '../support/paths.mjs';
-import { BEGIN, END, ENTRY, moduleGraph, staticImports, withPreloads } from '../../tools/module-preload.mjs';
+import { BEGIN, END, ENGINE_LIST, ENTRY, engineModules, moduleGraph, staticImports, withPreloads } from '../../tools/module-preload.mjs';
 
 test('static imports and re-exports are found; dynamic imports, bare names and text are not', () => {
   const cases = [
@@ -53,4 +53,17 @@ test('ui/index.html runs the first requests as a plain script before the stylesh
     const src = /\b(?:src|href)="([^"]+)"/.exec(attrs)?.[1];
     if (src) assert.ok(existsSync(join(uiDir, src)), `${src} exists`);
   }
+});
+
+test('each engine\'s module list is its entry and everything it imports, as it is now', async () => {
+  const files = {
+    '/r/js/ofd.js': "import './ofd/a.js';",
+    '/r/js/ofd/a.js': "import '../zip.js';\nconst later = () => import('../exporter.js');",
+    '/r/js/zip.js': '',
+    '/r/js/pdf.js': '',
+  };
+  const source = engineModules('/r', { ofd: 'js/ofd.js', pdf: 'js/pdf.js' }, (p) => files[p]);
+  const { ENGINE_MODULES } = await import(`data:text/javascript,${encodeURIComponent(source)}`);
+  assert.deepEqual(ENGINE_MODULES, { ofd: ['js/ofd.js', 'js/ofd/a.js', 'js/zip.js'], pdf: ['js/pdf.js'] });
+  assert.equal(readFileSync(join(uiDir, ENGINE_LIST), 'utf8'), engineModules(uiDir), 'stale: run "node tools/module-preload.mjs"');
 });

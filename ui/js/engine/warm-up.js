@@ -2,14 +2,37 @@
 // have arrived: PDF.js and its worker for a PDF, the OFD reader's modules for an OFD. A wrong
 // guess costs an idle load; the document still opens by its content.
 import { warmUpPdf } from '../pdf/warm-up.js';
+import { ENGINE_MODULES } from './engine-modules.js';
 
 const WARM_UPS = {
   pdf: warmUpPdf,
   ofd: () => import('../ofd.js').catch(() => {}),
 };
 
+const preloaded = new Set();
+// The lists are relative to the page's folder, two up from this module.
+const PAGE_ROOT = new URL('../../', import.meta.url);
+
+/**
+ * Asks the page to fetch all of an engine's modules at once: importing its entry alone
+ * would fetch them one level of imports after another.
+ */
+export function preloadModules(kind) {
+  if (preloaded.has(kind) || typeof document === 'undefined' || !document.head) return;
+  preloaded.add(kind);
+  const links = (ENGINE_MODULES[kind] || []).map((href) => {
+    const link = document.createElement('link');
+    link.rel = 'modulepreload';
+    link.href = new URL(href, PAGE_ROOT).href;
+    return link;
+  });
+  document.head.append(...links);
+}
+
 /** Starts the engine of `path`'s kind loading; a name of no known kind starts nothing. */
 export function warmUpFor(path) {
   const kind = typeof path === 'string' ? /\.(pdf|ofd)$/i.exec(path)?.[1].toLowerCase() : null;
-  if (kind) WARM_UPS[kind]();
+  if (!kind) return;
+  preloadModules(kind);
+  WARM_UPS[kind]();
 }

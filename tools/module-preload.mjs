@@ -10,6 +10,9 @@ import { fileURLToPath } from 'node:url';
 
 const uiDir = join(dirname(fileURLToPath(import.meta.url)), '..', 'ui');
 export const ENTRY = 'js/app/main.js';
+// What the plain first script (js/app/first-requests.js) imports at once: listed ahead of
+// the viewer's modules, so the engine's warm-up is not queued behind them.
+export const FIRST_IMPORT = 'js/engine/warm-up.js';
 export const BEGIN = '<!-- modules the first script imports, fetched at once (tools/module-preload.mjs) -->';
 export const END = '<!-- end of the module list -->';
 export const ENGINE_ENTRIES = { ofd: 'js/ofd.js', pdf: 'js/pdf.js' };
@@ -42,6 +45,12 @@ export function moduleGraph(root, entry, read = (p) => readFileSync(p, 'utf8')) 
   return order;
 }
 
+/** The page's module list: the first script's import and its graph, then the viewer's modules. */
+export function pageModules(root, read = undefined) {
+  const first = [FIRST_IMPORT, ...moduleGraph(root, FIRST_IMPORT, read)];
+  return [...new Set([...first, ...moduleGraph(root, ENTRY, read)])];
+}
+
 /** `html` with the block between the markers holding one preload per module. */
 export function withPreloads(html, modules) {
   const from = html.indexOf(BEGIN);
@@ -68,7 +77,7 @@ function generated() {
   const list = join(uiDir, ENGINE_LIST);
   const read = (file) => (existsSync(file) ? readFileSync(file, 'utf8') : '');
   return [
-    { file: html, now: read(html), next: withPreloads(read(html), moduleGraph(uiDir, ENTRY)) },
+    { file: html, now: read(html), next: withPreloads(read(html), pageModules(uiDir)) },
     { file: list, now: read(list), next: engineModules(uiDir) },
   ];
 }

@@ -27,6 +27,11 @@ function firstRequests(startup, handed) {
       },
       listen: (event, handler) => { listeners.push([event, handler]); return Promise.resolve(() => {}); },
     };
+    let workersStarted = 0;
+    const OwnWorker = window.Worker;
+    window.Worker = class extends OwnWorker {
+      constructor(...args) { super(...args); workersStarted += 1; }
+    };
     const libraryRequested = () => !!document.querySelector('script[src$="pdf.min.js"]');
     const ofdRequested = () => performance.getEntriesByType('resource').some((e) => e.name.endsWith('/ui/js/ofd.js'));
     await new Promise((resolve, reject) => {
@@ -61,10 +66,17 @@ function firstRequests(startup, handed) {
     const afterHandOver = libraryRequested();
     let workerReady = false;
     if (afterHandOver) {
+      // The worker started beside the library opens documents, and says once that it is ready.
       const { loadPdfJs, sharedPdfWorker } = await import('/ui/js/pdf/loader.js');
       const lib = await loadPdfJs();
-      await sharedPdfWorker(lib).promise;
-      workerReady = performance.getEntriesByName('worker-ready').length === 1;
+      const worker = sharedPdfWorker(lib);
+      const pdf = '%PDF-1.4\n1 0 obj<</Type/Catalog/Pages 2 0 R>>endobj\n2 0 obj<</Type/Pages/Kids[3 0 R]/Count 1>>endobj\n'
+        + '3 0 obj<</Type/Page/Parent 2 0 R/MediaBox[0 0 100 100]>>endobj\ntrailer<</Root 1 0 R>>\n%%EOF\n';
+      const doc = await lib.getDocument({ data: new TextEncoder().encode(pdf), worker, isEvalSupported: false }).promise;
+      const pages = doc.numPages;
+      await doc.destroy();
+      workerReady = pages === 1 && performance.getEntriesByName('worker-ready').length === 1 && worker === sharedPdfWorker(lib)
+        && workersStarted === 1;
     }
     return { asked, atStart, preloadedAtStart, taken, afterHandOver, workerReady };
   }, { startup, handed });

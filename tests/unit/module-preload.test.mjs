@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { existsSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { uiDir } from '../support/paths.mjs';
-import { BEGIN, END, ENGINE_LIST, ENTRY, engineModules, moduleGraph, staticImports, withPreloads } from '../../tools/module-preload.mjs';
+import { BEGIN, END, ENGINE_LIST, FIRST_IMPORT, engineModules, moduleGraph, pageModules, staticImports, withPreloads } from '../../tools/module-preload.mjs';
 
 test('static imports and re-exports are found; dynamic imports, bare names and text are not', () => {
   const cases = [
@@ -36,7 +36,11 @@ test('the graph is every module reached once, breadth first, through cycles', ()
 test('ui/index.html lists the modules of the first script as they are now', () => {
   const html = readFileSync(join(uiDir, 'index.html'), 'utf8');
   assert.ok(html.includes(BEGIN) && html.includes(END), 'the module list markers');
-  assert.equal(html, withPreloads(html, moduleGraph(uiDir, ENTRY)), 'stale: run "node tools/module-preload.mjs"');
+  assert.equal(html, withPreloads(html, pageModules(uiDir)), 'stale: run "node tools/module-preload.mjs"');
+  const first = html.match(/<link rel="modulepreload" href="([^"]+)">/)[1];
+  assert.equal(first, FIRST_IMPORT, 'the first script\'s import is fetched first');
+  assert.match(readFileSync(join(uiDir, 'js/app/first-requests.js'), 'utf8'), new RegExp(`'\\.\\./${FIRST_IMPORT.replace('js/', '')}'`),
+    'the first script imports what the list puts first');
 });
 
 test('ui/index.html runs the first requests as a plain script before the stylesheet and the modules', () => {

@@ -13,6 +13,7 @@ export const MSG_LIB_BROKEN = 'pdf.js 加载异常';
 
 let loading = null;
 let worker = null;
+let early = null; // { port: the library's worker started early, failed }
 
 /** Absolute address of a page file, resolved against the page's own base address. */
 export function pageFileUrl(path) {
@@ -55,14 +56,46 @@ export function loadPdfJs() {
 }
 
 /**
+ * Starts the library's worker script while the library itself still loads: the worker
+ * takes as long to start as the library to load, so the two go side by side. The shared
+ * worker adopts it. A worker script that fails to load is left for the library's own start.
+ */
+export function startPdfWorkerEarly() {
+  if (worker || early || typeof Worker !== 'function') return;
+  try {
+    const port = new Worker(pageFileUrl(WORKER_SCRIPT));
+    const entry = { port, failed: false };
+    port.addEventListener('message', () => mark('worker-ready'), { once: true });
+    port.addEventListener('error', () => { entry.failed = true; }, { once: true });
+    early = entry;
+  } catch {
+    early = null;
+  }
+}
+
+function adoptEarlyWorker(lib) {
+  const entry = early;
+  early = null;
+  if (!entry) return null;
+  if (entry.failed) {
+    entry.port.terminate();
+    return null;
+  }
+  return new lib.PDFWorker({ port: entry.port });
+}
+
+/**
  * The one library worker that every Document shares. Starting a worker costs far more
  * than opening a document in a running one, and tabs stay open side by side; a
  * Document's `destroy` releases its own resources in the worker, not the worker.
  */
 export function sharedPdfWorker(lib) {
   if (!worker || worker.destroyed) {
-    worker = new lib.PDFWorker();
-    worker.promise.then(() => mark('worker-ready'), () => {});
+    worker = adoptEarlyWorker(lib);
+    if (!worker) {
+      worker = new lib.PDFWorker();
+      worker.promise.then(() => mark('worker-ready'), () => {});
+    }
   }
   return worker;
 }

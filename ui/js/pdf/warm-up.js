@@ -1,8 +1,9 @@
 // PDF.js and its worker started ahead of the first PDF, so that both load while the rest
 // of the page does and the file is read (see ../engine/warm-up.js).
-import { loadPdfJs, sharedPdfWorker } from './loader.js';
+import { loadPdfJs, sharedPdfWorker, startPdfWorkerEarly } from './loader.js';
 
-/** Loads the library and starts the shared worker; never fails. */
+/** Loads the library and starts the shared worker, side by side; never fails. */
 export function warmUpPdf() {
+  startPdfWorkerEarly();
   return loadPdfJs().then(sharedPdfWorker).catch(() => {});
 }

@@ -2,7 +2,9 @@
 // (LUMVO_TRACE_STARTUP), commands included, in the order they come, as medians of N
 // launches in one user's folders (after one launch not counted). Where bench/launch.mjs
 // says how long page 1 takes, this says what runs before it.
-// Usage: node bench/launch-trace.mjs [runs=3] [document=tracemonkey|invoice|sample|path]
+// Usage: node bench/launch-trace.mjs [runs=3] [document=tracemonkey|invoice|sample|path] [handed]
+// With `handed` (a document as above), that document is then handed to the running window
+// and its own timeline follows, from the hand-over (lines "handed: …").
 // LUMVO_EXE=path times another build.
 import { existsSync } from 'node:fs';
 import { join } from 'node:path';
@@ -12,6 +14,7 @@ import { closeApp, desktopSkip, makeSandbox, startApp, startDisplay, waitFor } f
 
 const runs = Number(process.argv[2] || 3);
 const which = process.argv[3] || 'tracemonkey';
+const handedOver = process.argv[4] || '';
 const program = process.env.LUMVO_EXE || join(buildDir, 'lumvo');
 const DOCUMENTS = {
   tracemonkey: () => corpus('pdf') && join(corpus('pdf'), 'tracemonkey.pdf'),
@@ -26,17 +29,32 @@ const median = (xs) => {
   return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
 };
 
-/** The first time of every trace name in one launch, from its spawn, in order. */
-async function launchOnce(box, path) {
+const drawnSince = (app, t0) => () => traceLines(app.output().stderr).some(([n, t]) => n === 'first-page-drawn' && t >= t0);
+
+/** The first time of every trace name since `t0` (from `t0`), each name with `prefix`. */
+function firstsSince(app, t0, prefix, into) {
+  for (const [name, t] of traceLines(app.output().stderr)) {
+    if (t >= t0 && !into.has(prefix + name)) into.set(prefix + name, t - t0);
+  }
+  return into;
+}
+
+/** The first time of every trace name in one launch, from its spawn, in order; then those of the hand-over. */
+async function launchOnce(box, path, handedPath) {
   const t0 = Date.now();
   const app = startApp(box, [path], { LUMVO_TRACE_STARTUP: '1' }, program);
   try {
-    await waitFor(() => /^lumvo-trace first-page-drawn /m.test(app.output().stderr), 'page 1', 120000, 20);
+    await waitFor(drawnSince(app, t0), 'page 1', 120000, 20);
     // What comes right after page 1 (the first thumbnail, the state saved) belongs to the picture.
     await new Promise((r) => setTimeout(r, 1500));
-    const firsts = new Map();
-    for (const [name, t] of traceLines(app.output().stderr)) if (!firsts.has(name)) firsts.set(name, t - t0);
-    return firsts;
+    const firsts = firstsSince(app, t0, '', new Map());
+    if (!handedPath) return firsts;
+    const h0 = Date.now();
+    const second = startApp(box, [handedPath], { LUMVO_TRACE_STARTUP: '1' }, program);
+    await waitFor(drawnSince(app, h0), 'the handed page 1', 120000, 20);
+    await second.exited;
+    await new Promise((r) => setTimeout(r, 1000));
+    return firstsSince(app, h0, 'handed: ', firsts);
   } finally {
     await closeApp(app);
   }
@@ -46,6 +64,11 @@ async function main() {
   const skip = desktopSkip();
   if (skip) throw new Error(skip);
   const path = DOCUMENTS[which]?.() ?? which;
+  const handedPath = handedOver ? DOCUMENTS[handedOver]?.() ?? handedOver : '';
+  if (handedPath && !existsSync(handedPath)) {
+    console.log(`skipped: ${handedOver} not found`);
+    return;
+  }
   if (!path || !existsSync(path)) {
     console.log(`skipped: ${which} not found (${path || 'no corpus'})`);
     return;
@@ -55,10 +78,12 @@ async function main() {
   try {
     await launchOnce(box, path);
     const all = [];
-    for (let i = 0; i < runs; i++) all.push(await launchOnce(box, path));
+    for (let i = 0; i < runs; i++) all.push(await launchOnce(box, path, handedPath));
     const names = [...all[0].keys()].filter((n) => all.every((r) => r.has(n)));
-    names.sort((a, b) => median(all.map((r) => r.get(a))) - median(all.map((r) => r.get(b))));
+    const handed = (n) => n.startsWith('handed: ');
+    names.sort((a, b) => handed(a) - handed(b) || median(all.map((r) => r.get(a))) - median(all.map((r) => r.get(b))));
     console.log(`${which}: start-up timeline of ${program}, median of ${runs} launches; load average ${loadavg().map((l) => l.toFixed(2)).join(' ')}`);
+    if (handedPath) console.log(`then ${handedOver} handed over: lines "handed: …" are from the hand-over`);
     console.log('| trace | from spawn |');
     console.log('|---|---|');
     for (const n of names) console.log(`| ${n} | ${(median(all.map((r) => r.get(n))) / 1000).toFixed(3)} s |`);

@@ -11,8 +11,32 @@
   // page with no document named has nothing to start.
   const warmUp = host || src ? import(new URL('../engine/warm-up.js', document.currentScript.src).href) : null;
   warmUp?.catch(() => {});
+  // A PDF's worker takes as long to start as the library to load: it starts here, at once,
+  // and the warm-up hands it to the library once the warm-up module has arrived. Its first
+  // message (it is ready) is watched from the start, so that none is missed.
+  const workerScript = new URL('../../vendor/pdf.worker.min.js', document.currentScript.src).href;
+  let pdfWorker = null;
+  const startPdfWorker = () => {
+    if (pdfWorker || typeof Worker !== 'function') return;
+    try {
+      const port = new Worker(workerScript);
+      const started = { port, failed: false };
+      started.ready = new Promise((resolve) => port.addEventListener('message', () => resolve(), { once: true }));
+      port.addEventListener('error', () => { started.failed = true; }, { once: true });
+      pdfWorker = started;
+    } catch (e) {
+      pdfWorker = null;
+    }
+  };
   const warmUpFor = (path) => {
-    if (warmUp && typeof path === 'string' && /\.(pdf|ofd)$/i.test(path)) warmUp.then((m) => m.warmUpFor(path), () => {});
+    const kind = typeof path === 'string' ? /\.(pdf|ofd)$/i.exec(path) : null;
+    if (!warmUp || !kind) return;
+    if (kind[1].toLowerCase() === 'pdf') startPdfWorker();
+    warmUp.then((m) => {
+      const handed = pdfWorker;
+      pdfWorker = null;
+      m.warmUpFor(path, { pdfWorker: handed });
+    }, () => {});
   };
   const ask = (name, args) => Promise.resolve().then(() => host.invoke(name, args || {}));
   // A failure is left to whoever takes the answer, never reported as unhandled.

@@ -5,7 +5,7 @@ import { warmUpPdf } from '../pdf/warm-up.js';
 import { ENGINE_MODULES } from './engine-modules.js';
 
 const WARM_UPS = {
-  pdf: warmUpPdf,
+  pdf: ({ pdfWorker }) => warmUpPdf(pdfWorker),
   ofd: () => import('../ofd.js').catch(() => {}),
 };
 
@@ -29,10 +29,16 @@ export function preloadModules(kind) {
   document.head.append(...links);
 }
 
-/** Starts the engine of `path`'s kind loading; a name of no known kind starts nothing. */
-export function warmUpFor(path) {
+/**
+ * Starts the engine of `path`'s kind loading; a name of no known kind starts nothing.
+ * `pdfWorker`: the library's worker the first script already started (see loader.js).
+ */
+export function warmUpFor(path, { pdfWorker = null } = {}) {
   const kind = typeof path === 'string' ? /\.(pdf|ofd)$/i.exec(path)?.[1].toLowerCase() : null;
-  if (!kind) return;
+  if (!kind) {
+    pdfWorker?.port.terminate();
+    return;
+  }
   preloadModules(kind);
-  WARM_UPS[kind]();
+  WARM_UPS[kind]({ pdfWorker });
 }

@@ -13,7 +13,7 @@ export const MSG_LIB_BROKEN = 'pdf.js 加载异常';
 
 let loading = null;
 let worker = null;
-let early = null; // { port: the library's worker started early, failed }
+let early = null; // the library's worker started early: { port, ready (its first message), failed }
 
 /** Absolute address of a page file, resolved against the page's own base address. */
 export function pageFileUrl(path) {
@@ -59,17 +59,28 @@ export function loadPdfJs() {
  * Starts the library's worker script while the library itself still loads: the worker
  * takes as long to start as the library to load, so the two go side by side. The shared
  * worker adopts it. A worker script that fails to load is left for the library's own start.
+ * `started`: one the page's first script started even earlier, taken instead.
  */
-export function startPdfWorkerEarly() {
-  if (worker || early || typeof Worker !== 'function') return;
+export function startPdfWorkerEarly(started = null) {
+  if (worker || early) {
+    started?.port.terminate();
+    return;
+  }
+  early = started || startWorker();
+  early?.ready.then(() => mark('worker-ready'));
+}
+
+/** A worker on the library's worker script, watched from its start: {port, ready, failed}. */
+function startWorker() {
+  if (typeof Worker !== 'function') return null;
   try {
     const port = new Worker(pageFileUrl(WORKER_SCRIPT));
     const entry = { port, failed: false };
-    port.addEventListener('message', () => mark('worker-ready'), { once: true });
+    entry.ready = new Promise((resolve) => port.addEventListener('message', () => resolve(), { once: true }));
     port.addEventListener('error', () => { entry.failed = true; }, { once: true });
-    early = entry;
+    return entry;
   } catch {
-    early = null;
+    return null;
   }
 }
 

@@ -58,6 +58,9 @@ export const PURPOSES = Object.freeze(['screen', 'thumbnail', 'export', 'print']
  *           `scale` × `pixelRatio` pixels per millimetre; "screen" and "thumbnail" with the
  *           engine's own drawing (SVG or canvas). Rejects with an AbortError when the signal fires.
  * @property {(index:number, options?:{signal?:AbortSignal}) => Promise<PageText>} pageText
+ * @property {() => {pageText:DocumentEngine['pageText'], close:() => void}} [textReader]
+ *           For reading every page's text (a search): the same texts as `pageText`, read in
+ *           whatever way suits a run through the whole document; `close` when it is over.
  * @property {(index:number, options:{width:number, rotation?:number}) => Promise<{layer:Element|null, hasText:boolean}>} [textLayer]
  *           The engine's own selectable text for a page drawn `width` px wide; an engine with the
  *           `textLayer` capability but without this gets a layer built from `pageText`.

@@ -73,15 +73,17 @@ function textOf(codes, n) {
 }
 
 /**
- * Folds the units of `source`, leaving out those in `skip`; returns { text, src } with
- * src[j] the index in `source` of text[j].
+ * Folds the units of `source`, leaving out those in `skip`; returns { text, src, wide }
+ * with src[j] the index in `source` of text[j] (only when `withSources`), and `wide` when
+ * a folded unit lies past U+00FF (the text then takes two bytes a character).
  */
-function foldUnits(source, caseSensitive, skip = null) {
+function foldUnits(source, caseSensitive, skip = null, withSources = true) {
   const count = source.length;
   const codes = new Uint16Array(count);
-  const src = new Int32Array(count);
+  const src = withSources ? new Int32Array(count) : null;
   let n = 0;
   let pendingSpace = -1;
+  let wide = false;
   for (let k = 0; k < count; k++) {
     if (skip?.has(k)) continue;
     const c = foldCode(source.charCodeAt(k), caseSensitive);
@@ -90,21 +92,19 @@ function foldUnits(source, caseSensitive, skip = null) {
       continue;
     }
     if (pendingSpace >= 0 && spaceCounts(n ? codes[n - 1] : 0, c)) {
-      codes[n] = 0x20;
-      src[n++] = pendingSpace;
+      if (src) src[n] = pendingSpace;
+      codes[n++] = 0x20;
     }
     pendingSpace = -1;
-    codes[n] = c;
-    src[n++] = k;
+    if (src) src[n] = k;
+    codes[n++] = c;
+    wide ||= c > 0xff;
   }
-  return { text: textOf(codes, n), src: src.subarray(0, n) };
+  return { text: textOf(codes, n), src: src?.subarray(0, n) ?? null, wide };
 }
 
-/**
- * A page's searchable text. `runStarts[r]` is the first unit of run r in the runs' strings
- * taken together; `src[j]` is the unit of `text[j]`.
- */
-export function foldPageText(runs, caseSensitive = false) {
+/** The runs' strings taken together, and where each run starts in them (one past the end last). */
+function joinRuns(runs) {
   const runStarts = new Int32Array(runs.length + 1);
   let all = '';
   runs.forEach((run, r) => {
@@ -112,8 +112,27 @@ export function foldPageText(runs, caseSensitive = false) {
     all += run.str;
   });
   runStarts[runs.length] = all.length;
+  return { all, runStarts };
+}
+
+/**
+ * A page's searchable text. `runStarts[r]` is the first unit of run r in the runs' strings
+ * taken together; `src[j]` is the unit of `text[j]`.
+ */
+export function foldPageText(runs, caseSensitive = false) {
+  const { all, runStarts } = joinRuns(runs);
   const { text, src } = foldUnits(all, caseSensitive, lineEndHyphens(runs, runStarts));
   return { text, src, runStarts };
+}
+
+/**
+ * A page's searchable text alone, the `text` of foldPageText, and the bytes it takes
+ * (one a character, two when any lies past U+00FF): what a search keeps of a page.
+ */
+export function foldPageSearchText(runs, caseSensitive = false) {
+  const { all, runStarts } = joinRuns(runs);
+  const { text, wide } = foldUnits(all, caseSensitive, lineEndHyphens(runs, runStarts), false);
+  return { text, bytes: wide ? text.length * 2 : text.length };
 }
 
 const HYPHENS = new Set(['-', '\u00ad', '\u2010']);

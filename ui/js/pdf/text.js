@@ -135,6 +135,11 @@ export async function pdfPageText(doc, index, { signal } = {}) {
   throwIfAborted(signal);
   const [proxy, content] = await Promise.all([pageProxy(doc, index), pageTextContent(doc, index)]);
   throwIfAborted(signal);
+  return { runs: pageRuns(proxy, content) };
+}
+
+/** The runs of a page's text content; `proxy` is the page's handle. */
+export function pageRuns(proxy, content) {
   // Millimetres, origin top left, y down, the page's own rotation applied (its frame as shown unturned).
   const viewport = proxy.getViewport({ scale: PT2MM, rotation: ownRotation(proxy) });
   const frame = Object.assign([...viewport.transform], { scale: PT2MM });
@@ -143,5 +148,5 @@ export async function pdfPageText(doc, index, { signal } = {}) {
     if (typeof item.str !== 'string' || !item.str) continue;
     runs.push(new PdfRun(item, content.styles?.[item.fontName], frame));
   }
-  return { runs };
+  return runs;
 }

@@ -31,9 +31,10 @@ export const PURPOSES = Object.freeze(['screen', 'thumbnail', 'export', 'print']
  * One run of text as drawn, in the page's own frame (millimetres, origin top left, y down,
  * before the view's turns). `chars[k]` is the box of `str`'s k-th UTF-16 code unit, in the
  * run's reading order; boxes of a rotated run are the axis-aligned boxes of its glyphs,
- * and `angle` (degrees, clockwise) says how the run's baseline is turned.
+ * and `angle` (degrees, clockwise) says how the run's baseline is turned. A run whose boxes
+ * are worked out when read may offer `charBox(k)`, the box `chars[k]` without the others.
  * @typedef {{str:string, chars:{x:number,y:number,w:number,h:number}[], angle:number,
- *            vertical:boolean, fontSize:number}} TextRun
+ *            vertical:boolean, fontSize:number, charBox?:(k:number) => {x:number,y:number,w:number,h:number}}} TextRun
  * @typedef {{runs:TextRun[]}} PageText
  */
 

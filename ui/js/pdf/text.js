@@ -54,17 +54,22 @@ function unitWeight(code) {
 }
 
 /**
- * The boxes of a run's characters: the run's advance shared out over them (the library
- * gives no per-glyph widths). The box of a turned em box is found per axis: the part
- * along the baseline and the part across it each add their own least and greatest values.
+ * The boxes of a run's characters `from` to `to` (end excluded): the run's advance shared
+ * out over them (the library gives no per-glyph widths). The box of a turned em box is
+ * found per axis: the part along the baseline and the part across it each add their own
+ * least and greatest values.
  */
-function charBoxes(str, { origin, cos, sin, across, length }) {
+function charBoxes(str, { origin, cos, sin, across, length }, from = 0, to = str.length) {
   let total = 0;
-  for (let k = 0; k < str.length; k++) total += unitWeight(str.charCodeAt(k));
-  const [ax0, ax1, ay0, ay1] = across;
-  const out = new Array(str.length);
   let offset = 0;
   for (let k = 0; k < str.length; k++) {
+    const w = unitWeight(str.charCodeAt(k));
+    total += w;
+    if (k < from) offset += w;
+  }
+  const [ax0, ax1, ay0, ay1] = across;
+  const out = new Array(to - from);
+  for (let k = from; k < to; k++) {
     const w = unitWeight(str.charCodeAt(k));
     const u0 = (offset / total) * length;
     const u1 = ((offset + w) / total) * length;
@@ -73,7 +78,7 @@ function charBoxes(str, { origin, cos, sin, across, length }) {
     const bx1 = Math.max(cos * u0, cos * u1);
     const by0 = Math.min(sin * u0, sin * u1);
     const by1 = Math.max(sin * u0, sin * u1);
-    out[k] = {
+    out[k - from] = {
       x: round3(origin[0] + bx0 + ax0), y: round3(origin[1] + by0 + ay0),
       w: round3(bx1 + ax1 - bx0 - ax0), h: round3(by1 + ay1 - by0 - ay0),
     };
@@ -122,6 +127,8 @@ class PdfRun {
   get placed() { return (this.geometry ||= itemGeometry(this.item, this.style, this.frame)); }
 
   get chars() { return (this.boxes ||= charBoxes(this.str, this.placed)); }
+
+  charBox(k) { return this.boxes ? this.boxes[k] : charBoxes(this.str, this.placed, k, k + 1)[0]; }
 
   get angle() { return this.placed.angle; }
 

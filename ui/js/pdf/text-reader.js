@@ -16,19 +16,20 @@ const SECOND_AT_ONCE = 2;
 
 /**
  * A reader of the pages' text of `doc` (the file's bytes are `bytes`, not taken over):
- * `{ pageText(index, { signal }) → Promise<PageText>, close() }`, the same runs as
- * pdfPageText whichever worker read them.
+ * `{ pageText(index, { signal }) → Promise<PageText>, close(), ready }`, the same runs as
+ * pdfPageText whichever worker read them; `ready` resolves once the second worker has the
+ * file open (or could not open it), the document's own worker reading every page till then.
  */
 export function openTextReader(doc, bytes) {
   const lib = loadedPdfJs();
   if (!lib || !bytes || doc.pages.length <= SECOND_WORKER_MIN_PAGES) {
-    return { pageText: (index, options) => pdfPageText(doc, index, options), close() {} };
+    return { pageText: (index, options) => pdfPageText(doc, index, options), close() {}, ready: Promise.resolve() };
   }
   const task = loadingTask(lib, bytes.slice(), { ownWorker: true });
   let second = null;
   let inHand = 0;
   let closed = false;
-  task.promise.then((pdf) => { if (!closed) second = pdf; }, () => {});
+  const ready = task.promise.then((pdf) => { if (!closed) second = pdf; }, () => {});
 
   async function readSecond(index, signal) {
     inHand += 1;
@@ -60,5 +61,6 @@ export function openTextReader(doc, bytes) {
       second = null;
       task.destroy().catch(() => {});
     },
+    ready,
   };
 }

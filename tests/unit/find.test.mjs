@@ -180,7 +180,7 @@ test('the controller: pages are read through a reader opened for the search and 
   const finder = createFindController({ pageCount: texts.length, pageText: doc.pageText, textReader, store });
   assert.equal((await searched(finder, '页')).total, 30);
   assert.equal(readers.length, 1);
-  assert.ok(readers[0].closed && readers[0].read === 30);
+  assert.ok(readers[0].closed && readers[0].read === 29); // the start page alone is read straight away
   // The next query reads again only the pages the store had no room for, and it still counts them all.
   const kept = store.bytes();
   assert.equal((await searched(finder, '第2')).total, 11);

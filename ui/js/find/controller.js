@@ -6,7 +6,7 @@
 //   const finder = createFindController({ pageCount, pageText, textReader, startPage });
 //     pageText(index, { signal }) → Promise<PageText>  (the engine's, engine/interface.js)
 //     textReader() → { pageText, close() } (optional): reads pages for a search, opened when
-//                    a search first reads a page and closed when no search is under way
+//                    a search needs a page after its start page and closed when none is under way
 //     startPage() → the page the search starts from (the current page)
 //   finder.search(query, { caseSensitive })  starts (or clears, for an empty query)
 //   finder.next() / finder.prev()             moves the current match (wraps round)
@@ -60,12 +60,12 @@ export function createFindController({
     return text;
   }
 
-  /** The folded text of a page that a search matches in. */
-  async function searchText(index, caseSensitive, r) {
+  /** The folded text of a page that a search matches in; `throughReader` for a page not its first. */
+  async function searchText(index, caseSensitive, r, throughReader) {
     const key = `${keyPrefix}${caseSensitive ? 1 : 0}:${index}`;
     const kept = store.get(key, r);
     if (kept !== null) return kept;
-    const folded = foldPageSearchText((await textOf(index, r.abort.signal, true)).runs, caseSensitive);
+    const folded = foldPageSearchText((await textOf(index, r.abort.signal, throughReader)).runs, caseSensitive);
     store.put(key, folded, r);
     return folded.text;
   }
@@ -98,10 +98,10 @@ export function createFindController({
     emit({ kind: 'progress', pages });
   }
 
-  async function searchPage(r, page) {
+  async function searchPage(r, page, alone = false) {
     let matches = [];
     try {
-      matches = findMatches(await searchText(page, r.caseSensitive, r), r.query);
+      matches = findMatches(await searchText(page, r.caseSensitive, r, !alone), r.query);
     } catch (err) {
       if (isAbort(err) || r.abort.signal.aborted) throw err;
       console.warn('页面文字读取失败', page + 1, String(err?.message ?? err));
@@ -124,8 +124,9 @@ export function createFindController({
 
   async function start(r) {
     try {
-      // The page in view goes first, alone, so that its matches show at once.
-      if (pageCount) await searchPage(r, r.order[r.next++]);
+      // The page in view goes first, alone, so that its matches show at once; a reader for
+      // the others starts after it, not to slow it down.
+      if (pageCount) await searchPage(r, r.order[r.next++], true);
       await Promise.all(Array.from({ length: Math.min(pagesAtOnce, pageCount) }, () => worker(r)));
       if (r !== run) return;
       r.done = true;

@@ -9,7 +9,7 @@ import { loadedPdfJs } from './loader.js';
 import { pageRuns, pdfPageText } from './text.js';
 import { readTextContent } from './text-content.js';
 
-/** Documents of this many pages or fewer are read by their own worker alone. */
+/** Documents of this many pages or fewer are read by their own worker alone, as on one core. */
 export const SECOND_WORKER_MIN_PAGES = 50;
 // Pages the second worker has in hand at once: one read while the next one's request waits.
 const SECOND_AT_ONCE = 2;
@@ -22,7 +22,8 @@ const SECOND_AT_ONCE = 2;
  */
 export function openTextReader(doc, bytes) {
   const lib = loadedPdfJs();
-  if (!lib || !bytes || doc.pages.length <= SECOND_WORKER_MIN_PAGES) {
+  const cores = globalThis.navigator?.hardwareConcurrency ?? 2;
+  if (!lib || !bytes || doc.pages.length <= SECOND_WORKER_MIN_PAGES || cores < 2) {
     return { pageText: (index, options) => pdfPageText(doc, index, options), close() {}, ready: Promise.resolve() };
   }
   const task = loadingTask(lib, bytes.slice(), { ownWorker: true });

@@ -4,7 +4,9 @@
 // document: the time from the query typed to the first match shown (highlighted and in
 // view) and to the full count on the bar; for the PDF also PDF.js's own find controller
 // (pdfjs-dist/web/pdf_viewer) on the same file, freshly opened: its first match found and
-// its full count.
+// its full count. Beside the times: the browser's peak memory above its level at the query
+// and the CPU seconds it spent (figures a busy machine changes less), and the megabytes of
+// folded text find keeps for the next query.
 // Usage: node bench/find.mjs [--runs N] [--ofd-pages N] [--pdf-copies N]
 //        (defaults: 1 run, 1,000 pages, 143 copies of the 14-page tracemonkey.pdf)
 import { execFileSync } from 'node:child_process';
@@ -15,6 +17,7 @@ import { openBrowser, waitUntil } from '../tests/support/browser.mjs';
 import { corpus } from '../tests/support/paths.mjs';
 import { generateOfd } from '../tools/gen-ofd.mjs';
 import { median, printLoad, printTable } from './ofd-table.mjs';
+import { measureInPage } from './browser-memory.mjs';
 
 function options(argv) {
   const o = { runs: 1, ofdPages: 1000, pdfCopies: 143 };
@@ -53,7 +56,7 @@ async function openFresh(page, url, path) {
 
 /** Types the query into the find bar; ms to the first match shown and to the full count. */
 function timeOurs(page, query) {
-  return page.evaluate(async (q) => {
+  return measureInPage(page, async (q) => {
     const frame = () => new Promise((r) => requestAnimationFrame(() => r()));
     document.getElementById('btnFind').click();
     const input = document.getElementById('findInput');
@@ -89,13 +92,14 @@ function timeOurs(page, query) {
       }
     }
     await over;
-    return { first, total, count: document.getElementById('findCount').textContent };
+    const { searchTexts } = await import('/ui/js/find/text-store.js');
+    return { first, total, count: document.getElementById('findCount').textContent, keptMB: searchTexts.bytes() / 1048576 };
   }, query);
 }
 
 /** PDF.js's find controller on the same file, freshly opened. */
 function timePdfjs(page, path, query) {
-  return page.evaluate(async ({ p, q }) => {
+  return measureInPage(page, async ({ p, q }) => {
     const pdf = await import('/ui/js/pdf.js');
     const { pdfjsFind } = await import('/tests/support/pdfjs-find.js');
     const doc = await pdf.parsePdf(new Uint8Array(await (await fetch(p)).arrayBuffer()));
@@ -106,6 +110,8 @@ function timePdfjs(page, path, query) {
 }
 
 const ms = (v) => (v === null || v === undefined ? '—' : v.toFixed(0));
+const rise = (r) => r.peak - r.base;
+const mb = (v) => v.toFixed(0);
 
 async function bench(ctx, o, docs) {
   const rows = [];
@@ -119,13 +125,17 @@ async function bench(ctx, o, docs) {
         if (pdfjs) theirs.push(await timePdfjs(ctx.page, path, query));
       }
       const med = (list, key) => (list.some((r) => r[key] === null) ? null : median(list.map((r) => r[key])));
-      rows.push([name, query, ours[0].count, ms(med(ours, 'first')), ms(med(ours, 'total')),
-        pdfjs ? theirs[0].count : '', pdfjs ? ms(med(theirs, 'first')) : '', pdfjs ? ms(med(theirs, 'total')) : '']);
+      for (const r of [...ours, ...theirs]) r.rise = rise(r);
+      const ratio = pdfjs ? (med(ours, 'total') / med(theirs, 'total')).toFixed(2) : '';
+      rows.push([name, query, ours[0].count, ms(med(ours, 'first')), ms(med(ours, 'total')), mb(med(ours, 'rise')), med(ours, 'cpu').toFixed(1),
+        med(ours, 'keptMB').toFixed(1), pdfjs ? theirs[0].count : '', pdfjs ? ms(med(theirs, 'first')) : '', pdfjs ? ms(med(theirs, 'total')) : '',
+        pdfjs ? mb(med(theirs, 'rise')) : '', pdfjs ? med(theirs, 'cpu').toFixed(1) : '', ratio]);
       console.error(`${name} | ${query} | ${rows.at(-1).slice(2).join(' | ')}`);
     }
   }
   printTable(`Find in the viewer, median of ${o.runs} run(s), ms from the query typed (fresh document each time)`,
-    ['document', 'query', 'count', 'first match shown', 'full count', 'PDF.js count', 'PDF.js first match', 'PDF.js full count'], rows);
+    ['document', 'query', 'count', 'first match shown', 'full count', 'MB rise', 'CPU s', 'MB kept',
+      'PDF.js count', 'PDF.js first match', 'PDF.js full count', 'PDF.js MB rise', 'PDF.js CPU s', 'full count ours / PDF.js'], rows);
   printLoad();
 }
 

@@ -11,14 +11,21 @@ import { makePdf } from './pdf-fixtures.mjs';
 let ctx;
 before(async () => {
   const pages = [{ w: 595, h: 842, text: 'Invoice 1234' }, { w: 842, h: 595, text: 'Total 5678' }];
-  ctx = await openBrowser({ mounts: { '/fx/two.pdf': { body: makePdf({ pages }), type: 'application/pdf' } } });
+  // long enough to be read through a second worker as well
+  const long = Array.from({ length: 64 }, (_, i) => ({ w: 595, h: 842, text: `Page ${i + 1} Total ${(i + 1) * 7}`, rotate: i % 5 === 0 ? 90 : 0 }));
+  ctx = await openBrowser({
+    mounts: {
+      '/fx/two.pdf': { body: makePdf({ pages }), type: 'application/pdf' },
+      '/fx/long.pdf': { body: makePdf({ pages: long }), type: 'application/pdf' },
+    },
+  });
   await ctx.page.goto(ctx.url(TEST_PAGE));
   await ctx.page.evaluate(async () => {
     window.pdf = await import('/ui/js/pdf.js');
     const { createFindController } = await import('/ui/js/find/controller.js');
     window.openPdf = async (url) => pdf.parsePdf(new Uint8Array(await (await fetch(url)).arrayBuffer()));
-    window.countOurs = async (doc, query, caseSensitive = false) => {
-      const finder = createFindController({ pageCount: doc.pages.length, pageText: (i, o) => pdf.pdfPageText(doc, i, o) });
+    window.countOurs = async (doc, query, caseSensitive = false, textReader = null) => {
+      const finder = createFindController({ pageCount: doc.pages.length, pageText: (i, o) => pdf.pdfPageText(doc, i, o), textReader });
       await new Promise((resolve) => {
         const off = finder.on(() => { if (finder.state().done) { off(); resolve(); } });
         finder.search(query, { caseSensitive });
@@ -127,4 +134,38 @@ test('runs cover the spans of PDF.js\'s own text layer, pages stored turned incl
   }, files);
   assert.ok(r.length > 0);
   for (const { file, compared, worst } of r) assert.ok(compared > 0 && worst < 1, `${file}: ${compared} runs, worst centre offset ${worst.toFixed(2)} of a glyph (a wrong frame or turn is off by many)`);
+});
+
+test('a long document is read through a second worker as well: the same runs, the counts of PDF.js\'s find controller', async () => {
+  const r = await ctx.page.evaluate(async () => {
+    const { pdfjsFind } = await import('/tests/support/pdfjs-find.js');
+    const bytes = new Uint8Array(await (await fetch('/fx/long.pdf')).arrayBuffer());
+    const doc = await pdf.parsePdf(bytes.slice());
+    // Which document's pages gave their text: the document's own handles, or the second worker's.
+    const readBy = [];
+    const proto = Object.getPrototypeOf(await (await import('/ui/js/pdf/document.js')).pageProxy(doc, 0));
+    const read = proto.getTextContent;
+    proto.getTextContent = function (options) { readBy.push(this); return read.call(this, options); };
+    const reader = pdf.openTextReader(doc, bytes);
+    await reader.ready;
+    const plain = (t) => t.runs.map(({ str, chars }) => ({ str, chars }));
+    const same = [];
+    for (let i = 0; i < doc.pages.length; i += 4) {
+      const [a, b, c, d] = await Promise.all([i, i + 1, i + 2, i + 3].map((k) => reader.pageText(k)));
+      for (const [k, t] of [[i, a], [i + 1, b], [i + 2, c], [i + 3, d]]) same.push(JSON.stringify(plain(t)) === JSON.stringify(plain(await pdf.pdfPageText(doc, k))));
+    }
+    reader.close();
+    proto.getTextContent = read;
+    const own = new Set(doc.proxies.values());
+    const second = readBy.filter((p) => !own.has(p)).length;
+    const counts = [];
+    for (const q of ['page', '7', 'total 1']) {
+      counts.push([q, await countOurs(doc, q, false, () => pdf.openTextReader(doc, bytes)), (await pdfjsFind(doc.pdf, q)).total]);
+    }
+    return { same: same.every(Boolean), pages: same.length, second, counts };
+  });
+  assert.equal(r.pages, 64);
+  assert.ok(r.same, 'runs read by either worker are the same');
+  assert.ok(r.second > 0, 'the second worker read pages');
+  for (const [q, ours, theirs] of r.counts) assert.ok(theirs > 0 && ours === theirs, `${q}: ours ${ours}, PDF.js ${theirs}`);
 });

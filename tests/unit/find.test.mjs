@@ -1,5 +1,5 @@
 // Find's pure parts in Node: folding, matching, the boxes of a match, reading order, the
-// turn of a highlight, and the search controller over fake page texts.
+// turn of a highlight, the search controller over fake page texts and the store of their texts.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { foldPageText, foldQuery } from '../../ui/js/find/normalize.js';
@@ -7,6 +7,7 @@ import { findMatches, matchRects } from '../../ui/js/find/match.js';
 import { readingText } from '../../ui/js/find/reading-order.js';
 import { displayRect } from '../../ui/js/find/highlights.js';
 import { createFindController } from '../../ui/js/find/controller.js';
+import { createTextStore } from '../../ui/js/find/text-store.js';
 
 /** A horizontal run of one-unit-wide characters starting at (x, y), 1 mm apart plus `gap`. */
 function run(str, x, y, { gap = 0, size = 1, angle = 0, vertical = false } = {}) {
@@ -143,4 +144,49 @@ test('the controller: a new query cancels the old one; a page that fails counts 
     console.warn = warn;
   }
   assert.ok(events.includes('progress') && events.includes('current'));
+});
+
+test('the text store: least recently used out, within its bytes; a search keeps what it read itself', () => {
+  const store = createTextStore(10);
+  const text = (bytes) => ({ text: 'x'.repeat(bytes), bytes });
+  const earlier = {};
+  const now = {};
+  store.put('a', text(4), earlier);
+  store.put('b', text(4), earlier);
+  assert.equal(store.get('a', earlier), 'xxxx'); // "b" is now the least recently used
+  assert.equal(store.put('c', text(4), now), true);
+  assert.deepEqual(['a', 'b', 'c'].map((k) => store.get(k, now) !== null), [true, false, true]);
+  // Everything kept was read by the search under way: the new page is not kept, the old stay.
+  assert.equal(store.put('d', text(4), now), false);
+  assert.deepEqual(['a', 'c', 'd'].map((k) => store.get(k, now) !== null), [true, true, false]);
+  assert.equal(store.bytes(), 8);
+  const prefix = store.owner();
+  store.put(`${prefix}1`, text(2), now);
+  store.forget(prefix);
+  assert.equal(store.get(`${prefix}1`, now), null);
+  assert.equal(store.bytes(), 8);
+});
+
+test('the controller: pages are read through a reader opened for the search and closed at its end', async () => {
+  const texts = Array.from({ length: 30 }, (_, i) => `第${i}页`);
+  const doc = fakeDocument(texts);
+  const readers = [];
+  const textReader = () => {
+    const reader = { read: 0, closed: false, pageText: (i, o) => { reader.read += 1; return doc.pageText(i, o); }, close() { reader.closed = true; } };
+    readers.push(reader);
+    return reader;
+  };
+  const store = createTextStore(100); // room for about half the pages' text (two bytes a character)
+  const finder = createFindController({ pageCount: texts.length, pageText: doc.pageText, textReader, store });
+  assert.equal((await searched(finder, '页')).total, 30);
+  assert.equal(readers.length, 1);
+  assert.ok(readers[0].closed && readers[0].read === 29); // the start page alone is read straight away
+  // The next query reads again only the pages the store had no room for, and it still counts them all.
+  const kept = store.bytes();
+  assert.equal((await searched(finder, '第2')).total, 11);
+  assert.equal(readers.length, 2);
+  assert.ok(readers[1].closed && readers[1].read > 0 && readers[1].read < 30, `read ${readers[1].read}`);
+  assert.ok(kept <= 100 && kept > 80, `kept ${kept} bytes`);
+  finder.destroy();
+  assert.equal(store.bytes(), 0);
 });

@@ -4,6 +4,7 @@ export { PT2MM, parsePdf, pageSizeKnown, MSG_ENCRYPTED, MSG_PARSE_PREFIX } from 
 export { MAX_CANVAS_SIDE, MAX_CANVAS_PIXELS, absoluteRotation, asPageCanvas, drawPdfPage, renderPdfPage, renderPdfPageToCanvas } from './pdf/render.js';
 export { getPdfText, renderPdfTextLayer, pdfPageText } from './pdf/text.js';
 export { pageTextContent } from './pdf/text-content.js';
+export { openTextReader } from './pdf/text-reader.js';
 export { getPdfOutline } from './pdf/outline.js';
 export { loadPdfJs, MSG_LIB_MISSING, MSG_LIB_BROKEN } from './pdf/loader.js';
 

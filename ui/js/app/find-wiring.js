@@ -15,6 +15,7 @@ function viewOf(viewer) {
   return {
     pageCount: viewer.pageCount,
     pageText: (index, options) => viewer.engine.pageText(index, options),
+    textReader: viewer.engine.textReader ? () => viewer.engine.textReader() : null,
     currentPage: () => viewer.current,
     drawnPage: (index) => {
       const view = viewer.pageViews.get(index);

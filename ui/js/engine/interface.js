@@ -31,9 +31,10 @@ export const PURPOSES = Object.freeze(['screen', 'thumbnail', 'export', 'print']
  * One run of text as drawn, in the page's own frame (millimetres, origin top left, y down,
  * before the view's turns). `chars[k]` is the box of `str`'s k-th UTF-16 code unit, in the
  * run's reading order; boxes of a rotated run are the axis-aligned boxes of its glyphs,
- * and `angle` (degrees, clockwise) says how the run's baseline is turned.
+ * and `angle` (degrees, clockwise) says how the run's baseline is turned. A run whose boxes
+ * are worked out when read may offer `charBox(k)`, the box `chars[k]` without the others.
  * @typedef {{str:string, chars:{x:number,y:number,w:number,h:number}[], angle:number,
- *            vertical:boolean, fontSize:number}} TextRun
+ *            vertical:boolean, fontSize:number, charBox?:(k:number) => {x:number,y:number,w:number,h:number}}} TextRun
  * @typedef {{runs:TextRun[]}} PageText
  */
 
@@ -60,6 +61,9 @@ export const PURPOSES = Object.freeze(['screen', 'thumbnail', 'export', 'print']
  *           `scale` × `pixelRatio` pixels per millimetre; "screen" and "thumbnail" with the
  *           engine's own drawing (SVG or canvas). Rejects with an AbortError when the signal fires.
  * @property {(index:number, options?:{signal?:AbortSignal}) => Promise<PageText>} pageText
+ * @property {() => {pageText:DocumentEngine['pageText'], close:() => void}} [textReader]
+ *           For reading every page's text (a search): the same texts as `pageText`, read in
+ *           whatever way suits a run through the whole document; `close` when it is over.
  * @property {(index:number, options:{width:number, rotation?:number}) => Promise<{layer:Element|null, hasText:boolean}>} [textLayer]
  *           The engine's own selectable text for a page drawn `width` px wide; an engine with the
  *           `textLayer` capability but without this gets a layer built from `pageText`.

@@ -41,6 +41,7 @@ export function pdfEngine(pdf, doc, bytes) {
     onPageSize: (listener) => doc.onPageSize(listener),
     render,
     pageText: (index, options) => pdf.pdfPageText(doc, index, options),
+    textReader: () => pdf.openTextReader(doc, bytes),
     textLayer: (index, { width, rotation = 0 }) => pdf.renderPdfTextLayer(doc, index, width, rotation),
     outline: async () => outlineEntries(await pdf.getPdfOutline(doc)),
     sourceBytes: () => bytes,

@@ -3,8 +3,10 @@
 // Knows nothing of the DOM.
 //
 // Integration surface:
-//   const finder = createFindController({ pageCount, pageText, startPage });
+//   const finder = createFindController({ pageCount, pageText, textReader, startPage });
 //     pageText(index, { signal }) → Promise<PageText>  (the engine's, engine/interface.js)
+//     textReader() → { pageText, close() } (optional): reads pages for a search, opened when
+//                    a search needs a page after its start page and closed when none is under way
 //     startPage() → the page the search starts from (the current page)
 //   finder.search(query, { caseSensitive })  starts (or clears, for an empty query)
 //   finder.next() / finder.prev()             moves the current match (wraps round)
@@ -14,9 +16,10 @@
 //   finder.on(listener) → unsubscribe; listener({ kind: 'progress', pages } | { kind: 'current' })
 //   finder.cancel(), finder.destroy()
 import { isAbort } from '../engine/interface.js';
-import { foldPageText, foldQuery } from './normalize.js';
+import { foldPageSearchText, foldPageText, foldQuery } from './normalize.js';
 import { findMatches, matchRects } from './match.js';
 import { yieldTurn } from './turns.js';
+import { searchTexts } from './text-store.js';
 
 const PAGES_AT_ONCE = 4;
 const TEXTS_KEPT = 12;
@@ -24,34 +27,56 @@ const TEXTS_KEPT = 12;
 // window costs the page a frame that the search would rather have.
 const PROGRESS_EVERY_MS = 150;
 
-export function createFindController({ pageCount, pageText, startPage = () => 0, pagesAtOnce = PAGES_AT_ONCE }) {
+export function createFindController({
+  pageCount, pageText, textReader = null, startPage = () => 0, pagesAtOnce = PAGES_AT_ONCE, store = searchTexts,
+}) {
   const listeners = new Set();
-  const folded = new Map(); // caseSensitive → folded page texts by index
+  const keyPrefix = store.owner(); // the pages' folded texts, kept in the store for the next query
   const texts = new Map(); // index → PageText, the latest few
+  const placed = new Map(); // `${caseSensitive}:${index}` → foldPageText, for the boxes of matches
+  let reader = null;
   let run = null;
   let current = null;
 
   const emit = (event) => { for (const fn of [...listeners]) fn(event); };
 
-  function keepText(index, text) {
-    texts.delete(index);
-    texts.set(index, text);
-    while (texts.size > TEXTS_KEPT) texts.delete(texts.keys().next().value);
+  function keepLatest(map, key, value) {
+    map.delete(key);
+    map.set(key, value);
+    while (map.size > TEXTS_KEPT) map.delete(map.keys().next().value);
   }
 
-  async function textOf(index, signal) {
+  function closeReader() {
+    reader?.close();
+    reader = null;
+  }
+
+  async function textOf(index, signal, forSearch = false) {
     const kept = texts.get(index);
     if (kept) return kept;
-    const text = await pageText(index, { signal });
-    keepText(index, text);
+    if (forSearch && textReader && !reader) reader = textReader();
+    const text = await (forSearch && reader ? reader.pageText(index, { signal }) : pageText(index, { signal }));
+    keepLatest(texts, index, text);
     return text;
   }
 
-  async function foldedPage(index, caseSensitive, signal) {
-    if (!folded.has(caseSensitive)) folded.set(caseSensitive, new Array(pageCount));
-    const cache = folded.get(caseSensitive);
-    if (!cache[index]) cache[index] = foldPageText((await textOf(index, signal)).runs, caseSensitive);
-    return cache[index];
+  /** The folded text of a page that a search matches in; `throughReader` for a page not its first. */
+  async function searchText(index, caseSensitive, r, throughReader) {
+    const key = `${keyPrefix}${caseSensitive ? 1 : 0}:${index}`;
+    const kept = store.get(key, r);
+    if (kept !== null) return kept;
+    const folded = foldPageSearchText((await textOf(index, r.abort.signal, throughReader)).runs, caseSensitive);
+    store.put(key, folded, r);
+    return folded.text;
+  }
+
+  /** The page folded with where each character came from, for the boxes of its matches. */
+  async function placedText(index, caseSensitive) {
+    const key = `${caseSensitive}:${index}`;
+    let folded = placed.get(key);
+    if (!folded) folded = foldPageText((await textOf(index)).runs, caseSensitive);
+    keepLatest(placed, key, folded);
+    return folded;
   }
 
   /** Advances the run's frontier: the first match met from the start page becomes current. */
@@ -73,11 +98,10 @@ export function createFindController({ pageCount, pageText, startPage = () => 0,
     emit({ kind: 'progress', pages });
   }
 
-  async function searchPage(r, page) {
+  async function searchPage(r, page, alone = false) {
     let matches = [];
     try {
-      const f = await foldedPage(page, r.caseSensitive, r.abort.signal);
-      matches = findMatches(f.text, r.query);
+      matches = findMatches(await searchText(page, r.caseSensitive, r, !alone), r.query);
     } catch (err) {
       if (isAbort(err) || r.abort.signal.aborted) throw err;
       console.warn('页面文字读取失败', page + 1, String(err?.message ?? err));
@@ -100,11 +124,13 @@ export function createFindController({ pageCount, pageText, startPage = () => 0,
 
   async function start(r) {
     try {
-      // The page in view goes first, alone, so that its matches show at once.
-      if (pageCount) await searchPage(r, r.order[r.next++]);
+      // The page in view goes first, alone, so that its matches show at once; a reader for
+      // the others starts after it, not to slow it down.
+      if (pageCount) await searchPage(r, r.order[r.next++], true);
       await Promise.all(Array.from({ length: Math.min(pagesAtOnce, pageCount) }, () => worker(r)));
       if (r !== run) return;
       r.done = true;
+      closeReader();
       flushProgress(r, true);
     } catch (err) {
       if (!isAbort(err)) console.warn('查找失败', String(err?.message ?? err));
@@ -121,6 +147,7 @@ export function createFindController({ pageCount, pageText, startPage = () => 0,
     current = null;
     const q = foldQuery(query, caseSensitive);
     if (!q) {
+      closeReader();
       emit({ kind: 'current' });
       emit({ kind: 'progress', pages: [] });
       return;
@@ -190,7 +217,7 @@ export function createFindController({ pageCount, pageText, startPage = () => 0,
       const matches = r?.matches[page];
       if (!matches?.length) return [];
       const text = await textOf(page);
-      const f = await foldedPage(page, r.caseSensitive);
+      const f = await placedText(page, r.caseSensitive);
       return matches.map((m) => matchRects(text, f, m));
     },
     on(listener) {
@@ -199,9 +226,11 @@ export function createFindController({ pageCount, pageText, startPage = () => 0,
     },
     destroy() {
       cancel();
+      closeReader();
       listeners.clear();
-      folded.clear();
+      store.forget(keyPrefix);
       texts.clear();
+      placed.clear();
     },
   };
 }

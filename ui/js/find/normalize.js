@@ -73,31 +73,54 @@ function textOf(codes, n) {
 }
 
 /**
- * Folds the units of `source`, leaving out those in `skip`; returns { text, src } with
- * src[j] the index in `source` of text[j].
+ * Folds the units of the strings `parts` taken together, leaving out those in `skip`;
+ * returns { text, src, wide } with src[j] the index of text[j]'s unit in the parts taken
+ * together (only when `withSources`), and `wide` when a folded unit lies past U+00FF (the
+ * text then takes two bytes a character).
  */
-function foldUnits(source, caseSensitive, skip = null) {
-  const count = source.length;
+function foldUnits(parts, caseSensitive, skip = null, withSources = true) {
+  let count = 0;
+  for (let p = 0; p < parts.length; p++) count += parts[p].length;
   const codes = new Uint16Array(count);
-  const src = new Int32Array(count);
+  const src = withSources ? new Int32Array(count) : null;
   let n = 0;
   let pendingSpace = -1;
-  for (let k = 0; k < count; k++) {
-    if (skip?.has(k)) continue;
-    const c = foldCode(source.charCodeAt(k), caseSensitive);
-    if (isSpaceCode(c)) {
-      if (pendingSpace < 0) pendingSpace = k;
-      continue;
+  let wide = false;
+  let k = 0;
+  for (let p = 0; p < parts.length; p++) {
+    const part = parts[p];
+    for (let i = 0; i < part.length; i++, k++) {
+      if (skip?.has(k)) continue;
+      const c = foldCode(part.charCodeAt(i), caseSensitive);
+      if (isSpaceCode(c)) {
+        if (pendingSpace < 0) pendingSpace = k;
+        continue;
+      }
+      if (pendingSpace >= 0 && spaceCounts(n ? codes[n - 1] : 0, c)) {
+        if (src) src[n] = pendingSpace;
+        codes[n++] = 0x20;
+      }
+      pendingSpace = -1;
+      if (src) src[n] = k;
+      codes[n++] = c;
+      wide ||= c > 0xff;
     }
-    if (pendingSpace >= 0 && spaceCounts(n ? codes[n - 1] : 0, c)) {
-      codes[n] = 0x20;
-      src[n++] = pendingSpace;
-    }
-    pendingSpace = -1;
-    codes[n] = c;
-    src[n++] = k;
   }
-  return { text: textOf(codes, n), src: src.subarray(0, n) };
+  return { text: textOf(codes, n), src: src?.subarray(0, n) ?? null, wide };
+}
+
+/** The runs' strings, and where each run starts in them taken together (one past the end last). */
+function runParts(runs) {
+  const parts = new Array(runs.length);
+  const runStarts = new Int32Array(runs.length + 1);
+  let at = 0;
+  for (let r = 0; r < runs.length; r++) {
+    runStarts[r] = at;
+    parts[r] = runs[r].str;
+    at += parts[r].length;
+  }
+  runStarts[runs.length] = at;
+  return { parts, runStarts };
 }
 
 /**
@@ -105,24 +128,31 @@ function foldUnits(source, caseSensitive, skip = null) {
  * taken together; `src[j]` is the unit of `text[j]`.
  */
 export function foldPageText(runs, caseSensitive = false) {
-  const runStarts = new Int32Array(runs.length + 1);
-  let all = '';
-  runs.forEach((run, r) => {
-    runStarts[r] = all.length;
-    all += run.str;
-  });
-  runStarts[runs.length] = all.length;
-  const { text, src } = foldUnits(all, caseSensitive, lineEndHyphens(runs, runStarts));
+  const { parts, runStarts } = runParts(runs);
+  const { text, src } = foldUnits(parts, caseSensitive, lineEndHyphens(runs, runStarts));
   return { text, src, runStarts };
+}
+
+/**
+ * A page's searchable text alone, the `text` of foldPageText, and the bytes it takes
+ * (one a character, two when any lies past U+00FF): what a search keeps of a page.
+ */
+export function foldPageSearchText(runs, caseSensitive = false) {
+  const { parts, runStarts } = runParts(runs);
+  const { text, wide } = foldUnits(parts, caseSensitive, lineEndHyphens(runs, runStarts), false);
+  return { text, bytes: wide ? text.length * 2 : text.length };
 }
 
 const HYPHENS = new Set(['-', '\u00ad', '\u2010']);
 const LETTER = /\p{L}/u;
 
+/** The box of a run's unit k, without working out the others' where the run can. */
+const boxOf = (run, k) => (run.charBox ? run.charBox(k) : run.chars?.[k]);
+
 /** Whether run b starts on a line below the end of run a (its first box lies lower). */
 function startsLineBelow(a, b) {
-  const last = a.chars?.[a.chars.length - 1];
-  const next = b.chars?.[0];
+  const last = boxOf(a, a.str.length - 1);
+  const next = boxOf(b, 0);
   return Boolean(last && next) && next.y > last.y + last.h / 2;
 }
 
@@ -141,7 +171,7 @@ function lineEndHyphens(runs, runStarts) {
 
 /** The query folded as page text is; empty when it holds nothing but white space. */
 export function foldQuery(query, caseSensitive = false) {
-  return foldUnits(String(query ?? ''), caseSensitive).text;
+  return foldUnits([String(query ?? '')], caseSensitive).text;
 }
 
 /** The run and the unit within it of unit k of the runs taken together. */

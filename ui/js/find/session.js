@@ -6,6 +6,7 @@
 //   view = {
 //     pageCount,
 //     pageText(index, { signal }) → Promise<PageText>,
+//     textReader() → { pageText, close() }, or null: reads pages for a search (optional),
 //     currentPage() → index,
 //     drawnPage(index) → the element of a drawn page (highlights go in it), or null,
 //     pageSize(index) → { w, h } mm, unturned;  rotation(index) → 0 | 90 | 180 | 270,
@@ -22,6 +23,7 @@ export function createFindSession(view) {
   const finder = createFindController({
     pageCount: view.pageCount,
     pageText: (index, options) => view.pageText(index, options),
+    textReader: view.textReader ? () => view.textReader() : null,
     startPage: () => view.currentPage(),
   });
   const painted = new Set();

@@ -48,17 +48,21 @@ async function readMeta(pdf) {
   }
 }
 
-function openLibraryDocument(lib, bytes) {
+/**
+ * The library's loading task of a file's bytes (taken over). A task with `ownWorker`
+ * starts a worker of its own, which its `destroy` ends; the others share one.
+ */
+export function loadingTask(lib, bytes, { ownWorker = false } = {}) {
   return lib.getDocument({
     data: bytes,
-    worker: sharedPdfWorker(lib),
+    ...(ownWorker ? {} : { worker: sharedPdfWorker(lib) }),
     cMapUrl: pageFileUrl(CMAP_DIR),
     cMapPacked: true,
     standardFontDataUrl: pageFileUrl(STANDARD_FONT_DIR),
     isEvalSupported: false, // keeps a crafted font from running code
     useSystemFonts: true,
     disableFontFace: false,
-  }).promise;
+  });
 }
 
 function documentOf(pdf, first, meta) {
@@ -100,7 +104,7 @@ export async function parsePdf(bytes) {
   const lib = await loadPdfJs();
   let pdf;
   try {
-    pdf = await openLibraryDocument(lib, bytes);
+    pdf = await loadingTask(lib, bytes).promise;
   } catch (err) {
     throw openFailure(err);
   }

@@ -23,14 +23,18 @@ export function pageTextContent(doc, index) {
   // is drawn: a search reading every page's text learns their sizes on its way.
   drawingStarted(doc);
   content = pageProxy(doc, index)
-    .then((proxy) => proxy.getTextContent({ disableNormalization: true }))
-    .then(unfolded);
+    .then(readTextContent);
   content.then(() => drawingEnded(doc), () => drawingEnded(doc));
   kept.set(index, content);
   // a failed reading is asked again next time
   content.catch(() => { if (kept.get(index) === content) kept.delete(index); });
   while (kept.size > PAGES_KEPT) kept.delete(kept.keys().next().value);
   return content;
+}
+
+/** A page's text content read through its handle, its compatibility forms unfolded. */
+export async function readTextContent(proxy) {
+  return unfolded(await proxy.getTextContent({ disableNormalization: true }));
 }
 
 /** The content with its items' compatibility forms unfolded, as the library would have done. */

@@ -54,17 +54,22 @@ function unitWeight(code) {
 }
 
 /**
- * The boxes of a run's characters: the run's advance shared out over them (the library
- * gives no per-glyph widths). The box of a turned em box is found per axis: the part
- * along the baseline and the part across it each add their own least and greatest values.
+ * The boxes of a run's characters `from` to `to` (end excluded): the run's advance shared
+ * out over them (the library gives no per-glyph widths). The box of a turned em box is
+ * found per axis: the part along the baseline and the part across it each add their own
+ * least and greatest values.
  */
-function charBoxes(str, { origin, cos, sin, across, length }) {
+function charBoxes(str, { origin, cos, sin, across, length }, from = 0, to = str.length) {
   let total = 0;
-  for (let k = 0; k < str.length; k++) total += unitWeight(str.charCodeAt(k));
-  const [ax0, ax1, ay0, ay1] = across;
-  const out = new Array(str.length);
   let offset = 0;
   for (let k = 0; k < str.length; k++) {
+    const w = unitWeight(str.charCodeAt(k));
+    total += w;
+    if (k < from) offset += w;
+  }
+  const [ax0, ax1, ay0, ay1] = across;
+  const out = new Array(to - from);
+  for (let k = from; k < to; k++) {
     const w = unitWeight(str.charCodeAt(k));
     const u0 = (offset / total) * length;
     const u1 = ((offset + w) / total) * length;
@@ -73,7 +78,7 @@ function charBoxes(str, { origin, cos, sin, across, length }) {
     const bx1 = Math.max(cos * u0, cos * u1);
     const by0 = Math.min(sin * u0, sin * u1);
     const by1 = Math.max(sin * u0, sin * u1);
-    out[k] = {
+    out[k - from] = {
       x: round3(origin[0] + bx0 + ax0), y: round3(origin[1] + by0 + ay0),
       w: round3(bx1 + ax1 - bx0 - ax0), h: round3(by1 + ay1 - by0 - ay0),
     };
@@ -123,6 +128,8 @@ class PdfRun {
 
   get chars() { return (this.boxes ||= charBoxes(this.str, this.placed)); }
 
+  charBox(k) { return this.boxes ? this.boxes[k] : charBoxes(this.str, this.placed, k, k + 1)[0]; }
+
   get angle() { return this.placed.angle; }
 
   get vertical() { return this.placed.vertical; }
@@ -135,6 +142,11 @@ export async function pdfPageText(doc, index, { signal } = {}) {
   throwIfAborted(signal);
   const [proxy, content] = await Promise.all([pageProxy(doc, index), pageTextContent(doc, index)]);
   throwIfAborted(signal);
+  return { runs: pageRuns(proxy, content) };
+}
+
+/** The runs of a page's text content; `proxy` is the page's handle. */
+export function pageRuns(proxy, content) {
   // Millimetres, origin top left, y down, the page's own rotation applied (its frame as shown unturned).
   const viewport = proxy.getViewport({ scale: PT2MM, rotation: ownRotation(proxy) });
   const frame = Object.assign([...viewport.transform], { scale: PT2MM });
@@ -143,5 +155,5 @@ export async function pdfPageText(doc, index, { signal } = {}) {
     if (typeof item.str !== 'string' || !item.str) continue;
     runs.push(new PdfRun(item, content.styles?.[item.fontName], frame));
   }
-  return { runs };
+  return runs;
 }

@@ -80,6 +80,14 @@ test('boot asks for the state and the start-up file at once, and opens pending f
   await page.close();
 });
 
+test('once page 1 of the first document is drawn and the viewer has rested, the other engine is loaded too', async () => {
+  const page = await bootWithHost({ startup: '/docs/a.ofd' });
+  await page.waitForFunction(() => window.__lumvo.tabs.length === 1 && window.__lumvo.tabs[0].loaded);
+  // The OFD's page has been drawn: PDF.js and its worker follow, ready for a PDF handed over.
+  await page.waitForFunction(() => !!globalThis.pdfjsLib && performance.getEntriesByName('worker-ready').length === 1, null, { timeout: 20000 });
+  await page.close();
+});
+
 test('an open-file event during an open waits its turn and empties the pending list', async () => {
   const page = await bootWithHost({ startup: '/docs/a.ofd', asArray: true });
   await page.waitForFunction(() => window.__handlers['open-file'] && window.__calls.some(([n]) => n === 'startup_file'));

@@ -16,6 +16,7 @@ import { initTrustedRootsSettings } from './trusted-roots.js';
 import { VERSION } from '../app-identity.js';
 import { initFind } from './find-wiring.js';
 import { takeStartupFile } from './first-answers.js';
+import { warmUpEnginesWhenIdle } from './idle-warm-up.js';
 
 /** The pending jump of the `page` query parameter: page − 1 when it is an integer > 0. */
 export function jumpFromQuery(value) {
@@ -27,6 +28,8 @@ export function jumpFromQuery(value) {
 /** Opens the files handed over before the page was up, then the start-up file, in that order. */
 async function openHostDocuments() {
   if (!hasHost()) return;
+  // Documents handed over later open in the running window: their engines wait ready.
+  warmUpEnginesWhenIdle();
   // Asked for by the first script; its bytes are already on their way.
   const startup = Promise.resolve(takeStartupFile() ?? invoke('startup_file')).catch(() => null);
   if (canListen()) {

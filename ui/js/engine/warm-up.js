@@ -39,6 +39,12 @@ export function warmUpFor(path, { pdfWorker = null } = {}) {
     pdfWorker?.port.terminate();
     return;
   }
+  warmUpEngine(kind, { pdfWorker });
+}
+
+/** Starts the engine of a kind ('pdf' or 'ofd') loading; loading it again does nothing. */
+export function warmUpEngine(kind, { pdfWorker = null } = {}) {
+  if (!WARM_UPS[kind]) return;
   preloadModules(kind);
   WARM_UPS[kind]({ pdfWorker });
 }

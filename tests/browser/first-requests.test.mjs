@@ -1,5 +1,5 @@
-// The page's first script (a plain one): it asks the host at once for the saved state and the start-up
-// document, starts reading that document, and starts the engine its name calls for (PDF.js
+// The page's first script (a plain one): it asks the host at once for the saved state, the start-up
+// document and the pending paths, starts reading that document, and starts the engine its name calls for (PDF.js
 // and its one shared worker for *.pdf, the OFD reader for *.ofd), before the viewer has
 // booted (all of its modules asked for at once); a PDF handed over later starts PDF.js too. Boot takes the answers, each once.
 import { test, before, after } from 'node:test';
@@ -93,7 +93,7 @@ test('the first script asks for everything at once and starts the engine the nam
       await ctx.page.goto(ctx.url(TEST_PAGE));
       const got = await firstRequests(startup, handed);
       const reads = startup ? [`read_file ${startup}`] : [];
-      assert.deepEqual(got.asked, ['load_state', 'startup_file', ...reads]);
+      assert.deepEqual(got.asked, ['load_state', 'startup_file', 'take_pending_files', ...reads]);
       assert.deepEqual(got.atStart, atStart);
       // The OFD reader draws JBIG2 pictures through the PDF modules: its list holds them.
       const preloaded = { pdf: atStart.pdf || atStart.ofd, ofd: atStart.ofd };

@@ -14,7 +14,7 @@ after(async () => { await ctx?.close(); });
 
 /**
  * Installs a stand-in HostBridge before the page's scripts run. `script` gives the replies:
- * { state, pending, startup, asArray } ; every call is logged in window.__calls.
+ * { state, pending, startup, asArray, handedFirst } ; every call is logged in window.__calls.
  */
 function fakeHost(script) {
   window.__calls = [];
@@ -38,6 +38,8 @@ function fakeHost(script) {
     },
     listen: async (event, handler) => {
       window.__calls.push(['listen', event]);
+      // a later launch's path arrives the moment the first listener is in
+      if (script.handedFirst && !window.__handlers[event]) handler(script.handedFirst);
       window.__handlers[event] = handler;
       return () => {};
     },
@@ -77,6 +79,16 @@ test('boot asks for the state and the start-up file at once, and opens pending f
   assert.match(last, /^\{"recent":\[.*\],"spread":false,"theme":"system","railOn":true\}$/);
   assert.deepEqual(JSON.parse(last).recent, ['/docs/c.ofd', '/docs/b.ofd', '/docs/a.ofd', '/old/x.pdf']);
   assert.equal(await page.evaluate(() => localStorage.getItem('ofd-recent')), null, 'with a host the state goes through the host only');
+  await page.close();
+});
+
+test('a path handed over before the viewer listens opens once, after the pending ones, and empties the pending list', async () => {
+  // The host appends a handed-over path to its list and emits it: it may come both ways.
+  const page = await bootWithHost({ pending: ['/docs/a.ofd', '/docs/d.ofd'], handedFirst: '/docs/d.ofd', startup: '/docs/c.ofd' });
+  await page.waitForFunction(() => window.__lumvo.tabs.length === 3 && window.__lumvo.tabs.every((t) => t.loaded));
+  assert.deepEqual(await tabNames(page), ['a.ofd', 'd.ofd', 'c.ofd']);
+  const names = (await calls(page)).map(([n]) => n);
+  assert.equal(names.filter((n) => n === 'take_pending_files').length, 2, names.join());
   await page.close();
 });
 

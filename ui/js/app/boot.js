@@ -15,7 +15,7 @@ import { initSignaturePanel } from './signature-panel.js';
 import { initTrustedRootsSettings } from './trusted-roots.js';
 import { VERSION } from '../app-identity.js';
 import { initFind } from './find-wiring.js';
-import { takeStartupFile } from './first-answers.js';
+import { takeHandOvers, takeStartupFile } from './first-answers.js';
 import { warmUpEnginesWhenIdle } from './idle-warm-up.js';
 
 /** The pending jump of the `page` query parameter: page − 1 when it is an integer > 0. */
@@ -33,14 +33,20 @@ async function openHostDocuments() {
   // Asked for by the first script; its bytes are already on their way.
   const startup = Promise.resolve(takeStartupFile() ?? invoke('startup_file')).catch(() => null);
   if (canListen()) {
+    // Taken by the first script, which listened from the start: no round trip here.
+    const early = Promise.resolve(takeHandOvers()).catch(() => null);
     try {
       await listen('open-file', (payload) => {
         const path = typeof payload === 'string' ? payload : payload?.payload;
         if (path) openByPath(path);
         invoke('take_pending_files').catch(() => {});
       });
-      const pending = await invoke('take_pending_files');
-      if (Array.isArray(pending)) for (const p of pending) if (p) openByPath(p);
+      const handOvers = await early;
+      const { pending, handed } = handOvers ? handOvers() : { pending: await invoke('take_pending_files'), handed: [] };
+      const paths = new Set([...(Array.isArray(pending) ? pending : []), ...handed]);
+      for (const p of paths) if (p) openByPath(p);
+      // A path that came as an event may still wait in the host's list, which would open it again at the next start.
+      if (handed.length) invoke('take_pending_files').catch(() => {});
     } catch {
       // the empty card stays usable
     }

@@ -1,8 +1,9 @@
 // The page's first script, a plain one that runs as soon as it has arrived, before any
-// module is compiled: it asks the host, all at once, for what boot needs (the saved state
-// and the document the program was started with), starts reading that document and starts
-// loading the engine of its kind, while the viewer's modules are still loading. Boot takes
-// these answers (first-answers.js) instead of asking again, one command after another.
+// module is compiled: it asks the host, all at once, for what boot needs (the saved state,
+// the document the program was started with, the paths handed over before), starts
+// reading that document and starts loading the engine of its kind, while the viewer's
+// modules are still loading. Boot takes these answers (first-answers.js) instead of asking
+// again, one command after another.
 (() => {
   'use strict';
   const host = window.HostBridge && typeof window.HostBridge.invoke === 'function' ? window.HostBridge : null;
@@ -45,8 +46,10 @@
     return promise;
   };
 
-  const answers = { state: null, startupFile: null };
+  const answers = { state: null, startupFile: null, handOvers: null };
   const reads = new Map(); // path → the promise of its bytes
+  // Paths handed over by later launches before the viewer listens; null once it has taken them.
+  let handed = [];
   if (host) {
     answers.state = quiet(ask('load_state'));
     // A page opened on one document leaves the host's documents alone.
@@ -59,7 +62,20 @@
         return path;
       }));
       if (typeof host.listen === 'function') {
-        host.listen('open-file', (payload) => warmUpFor(typeof payload === 'string' ? payload : payload && payload.payload));
+        host.listen('open-file', (payload) => {
+          const path = typeof payload === 'string' ? payload : payload && payload.payload;
+          if (path && handed) handed.push(path);
+          warmUpFor(path);
+        });
+        // Asked once this script listens: a path handed over from now on comes as an event.
+        answers.handOvers = quiet(ask('take_pending_files').then((pending) => {
+          const paths = Array.isArray(pending) ? pending.filter((p) => typeof p === 'string' && p) : [];
+          return () => {
+            const events = handed;
+            handed = null;
+            return { pending: paths, handed: events };
+          };
+        }));
       }
     }
   }
@@ -75,6 +91,7 @@
     value: Object.freeze({
       savedState: () => take(named, 'state'),
       startupFile: () => take(named, 'startupFile'),
+      handOvers: () => take(named, 'handOvers'),
       read: (path) => take(reads, path),
     }),
   });

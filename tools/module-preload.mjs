@@ -1,8 +1,9 @@
 // Lists, in ui/index.html, every module the page's first script imports (directly or not)
 // as a module preload: the web view then fetches them all at once instead of one level of
 // imports after another (about ten round trips through the app scheme at start). The same
-// for each engine, loaded on demand: ui/js/engine/engine-modules.js lists its modules for
-// the warm-up to preload the moment a document's kind is known.
+// for each engine, loaded on demand: a JSON block of index.html lists its modules, read by
+// the first script (a plain one, which cannot import) and the warm-up to preload them the
+// moment a document's kind is known.
 // Usage: node tools/module-preload.mjs [--check]   (--check: exit 1 when a list is stale)
 import { existsSync, readFileSync, writeFileSync } from 'node:fs';
 import { dirname, join, relative, resolve } from 'node:path';
@@ -16,7 +17,9 @@ export const FIRST_IMPORT = 'js/engine/warm-up.js';
 export const BEGIN = '<!-- modules the first script imports, fetched at once (tools/module-preload.mjs) -->';
 export const END = '<!-- end of the module list -->';
 export const ENGINE_ENTRIES = { ofd: 'js/ofd.js', pdf: 'js/pdf.js' };
-export const ENGINE_LIST = 'js/engine/engine-modules.js';
+export const ENGINES_BEGIN = '<!-- each engine\'s modules, preloaded once a document\'s kind is known (tools/module-preload.mjs) -->';
+export const ENGINES_END = '<!-- end of the engine lists -->';
+export const ENGINE_LIST_ID = 'engineModules';
 
 /** The relative specifiers of a module's static imports and re-exports (not import()). */
 export function staticImports(source) {
@@ -51,35 +54,39 @@ export function pageModules(root, read = undefined) {
   return [...new Set([...first, ...moduleGraph(root, ENTRY, read)])];
 }
 
-/** `html` with the block between the markers holding one preload per module. */
-export function withPreloads(html, modules) {
-  const from = html.indexOf(BEGIN);
-  const to = html.indexOf(END);
-  if (from < 0 || to < from) throw new Error(`index.html has no module list (${BEGIN} … ${END})`);
-  const links = modules.map((m) => `<link rel="modulepreload" href="${m}">\n`).join('');
-  return `${html.slice(0, from + BEGIN.length)}\n${links}${html.slice(to)}`;
+/** `html` with the text between the markers `begin` and `end` replaced by `block`. */
+function between(html, begin, end, block) {
+  const from = html.indexOf(begin);
+  const to = html.indexOf(end);
+  if (from < 0 || to < from) throw new Error(`index.html has no generated block (${begin} … ${end})`);
+  return `${html.slice(0, from + begin.length)}\n${block}${html.slice(to)}`;
 }
 
-/** The source of the engines' module lists: each engine's entry and what it imports, relative to the page. */
+/** `html` with the block between the markers holding one preload per module. */
+export function withPreloads(html, modules) {
+  return between(html, BEGIN, END, modules.map((m) => `<link rel="modulepreload" href="${m}">\n`).join(''));
+}
+
+/** The engines' module lists: each engine's entry and what it imports, relative to the page. */
 export function engineModules(root, entries = ENGINE_ENTRIES, read = undefined) {
-  const lists = Object.entries(entries).map(([kind, entry]) => {
-    const modules = [entry, ...moduleGraph(root, entry, read)];
-    return `  ${kind}: [\n${modules.map((m) => `    '${m}',\n`).join('')}  ],\n`;
-  });
-  return `// Made by tools/module-preload.mjs: the modules each engine loads, relative to the page,
-// for the warm-up to fetch at once.
-export const ENGINE_MODULES = {\n${lists.join('')}};\n`;
+  return Object.fromEntries(Object.entries(entries).map(([kind, entry]) => [kind, [entry, ...moduleGraph(root, entry, read)]]));
+}
+
+/** `html` with the engines' lists `lists` in its JSON block. */
+export function withEngineLists(html, lists) {
+  return between(html, ENGINES_BEGIN, ENGINES_END, `<script type="application/json" id="${ENGINE_LIST_ID}">${JSON.stringify(lists)}</script>\n`);
+}
+
+/** The page as it should be now: its module list and its engines' lists. */
+export function generatedPage(html, root = uiDir) {
+  return withEngineLists(withPreloads(html, pageModules(root)), engineModules(root));
 }
 
 /** Each generated file: its path and what it should hold now. */
 function generated() {
   const html = join(uiDir, 'index.html');
-  const list = join(uiDir, ENGINE_LIST);
-  const read = (file) => (existsSync(file) ? readFileSync(file, 'utf8') : '');
-  return [
-    { file: html, now: read(html), next: withPreloads(read(html), pageModules(uiDir)) },
-    { file: list, now: read(list), next: engineModules(uiDir) },
-  ];
+  const now = existsSync(html) ? readFileSync(html, 'utf8') : '';
+  return [{ file: html, now, next: generatedPage(now) }];
 }
 
 if (process.argv[1] && resolve(process.argv[1]) === fileURLToPath(import.meta.url)) {

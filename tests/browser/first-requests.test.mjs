@@ -32,6 +32,14 @@ function firstRequests(startup, handed) {
     window.Worker = class extends OwnWorker {
       constructor(...args) { super(...args); workersStarted += 1; }
     };
+    // the page's engine lists, which the first script reads from the page
+    const page = await (await fetch('/ui/index.html')).text();
+    const lists = document.createElement('script');
+    lists.type = 'application/json';
+    lists.id = 'engineModules';
+    lists.textContent = /<script type="application\/json" id="engineModules">(.*?)<\/script>/.exec(page)[1];
+    document.head.append(lists);
+    const ENGINE_MODULES = JSON.parse(lists.textContent);
     const libraryRequested = () => !!document.querySelector('script[src$="pdf.min.js"]');
     const ofdRequested = () => performance.getEntriesByType('resource').some((e) => e.name.endsWith('/ui/js/ofd.js'));
     await new Promise((resolve, reject) => {
@@ -51,7 +59,6 @@ function firstRequests(startup, handed) {
     while (/\.pdf$/i.test(path || '') && !libraryRequested()) await tick();
     while (/\.ofd$/i.test(path || '') && !ofdRequested()) await tick();
     const atStart = { pdf: libraryRequested(), ofd: ofdRequested() };
-    const { ENGINE_MODULES } = await import('/ui/js/engine/engine-modules.js');
     const linked = (kind) => ENGINE_MODULES[kind].every((m) => document.querySelector(`link[rel="modulepreload"][href$="/ui/${m}"]`));
     const preloadedAtStart = { pdf: linked('pdf'), ofd: linked('ofd') };
     const taken = {

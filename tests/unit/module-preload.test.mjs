@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { existsSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { uiDir } from '../support/paths.mjs';
-import { BEGIN, END, ENGINE_LIST, FIRST_IMPORT, engineModules, moduleGraph, pageModules, staticImports, withPreloads } from '../../tools/module-preload.mjs';
+import { BEGIN, END, ENGINE_LIST_ID, FIRST_IMPORT, engineModules, generatedPage, moduleGraph, pageModules, staticImports, withEngineLists, withPreloads } from '../../tools/module-preload.mjs';
 
 test('static imports and re-exports are found; dynamic imports, bare names and text are not', () => {
   const cases = [
@@ -66,8 +66,13 @@ test('each engine\'s module list is its entry and everything it imports, as it i
     '/r/js/zip.js': '',
     '/r/js/pdf.js': '',
   };
-  const source = engineModules('/r', { ofd: 'js/ofd.js', pdf: 'js/pdf.js' }, (p) => files[p]);
-  const { ENGINE_MODULES } = await import(`data:text/javascript,${encodeURIComponent(source)}`);
-  assert.deepEqual(ENGINE_MODULES, { ofd: ['js/ofd.js', 'js/ofd/a.js', 'js/zip.js'], pdf: ['js/pdf.js'] });
-  assert.equal(readFileSync(join(uiDir, ENGINE_LIST), 'utf8'), engineModules(uiDir), 'stale: run "node tools/module-preload.mjs"');
+  const lists = engineModules('/r', { ofd: 'js/ofd.js', pdf: 'js/pdf.js' }, (p) => files[p]);
+  assert.deepEqual(lists, { ofd: ['js/ofd.js', 'js/ofd/a.js', 'js/zip.js'], pdf: ['js/pdf.js'] });
+  // The page carries them as a JSON block that a plain script can read before any module.
+  const html = readFileSync(join(uiDir, 'index.html'), 'utf8');
+  assert.equal(html, generatedPage(html), 'stale: run "node tools/module-preload.mjs"');
+  const block = html.match(new RegExp(`<script type="application/json" id="${ENGINE_LIST_ID}">(.*?)</script>`))?.[1];
+  assert.deepEqual(JSON.parse(block), engineModules(uiDir));
+  assert.ok(html.indexOf(`id="${ENGINE_LIST_ID}"`) < html.indexOf('js/app/first-requests.js'), 'the lists come before the first script');
+  assert.throws(() => withEngineLists('<html></html>', lists), /no generated block/);
 });

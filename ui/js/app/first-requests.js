@@ -15,7 +15,9 @@
   // A PDF's worker takes as long to start as the library to load: it starts here, at once,
   // and the warm-up hands it to the library once the warm-up module has arrived. Its first
   // message (it is ready) is watched from the start, so that none is missed.
-  const workerScript = new URL('../../vendor/pdf.worker.min.js', document.currentScript.src).href;
+  const pageRoot = new URL('../../', document.currentScript.src);
+  const pageFile = (path) => new URL(path, pageRoot).href;
+  const workerScript = pageFile('vendor/pdf.worker.min.js');
   let pdfWorker = null;
   const startPdfWorker = () => {
     if (pdfWorker || typeof Worker !== 'function') return;
@@ -29,13 +31,46 @@
       pdfWorker = null;
     }
   };
+  // The engine's own files are asked for here, not once the warm-up module has arrived:
+  // that module waits for the page's main thread, busy with the viewer's modules.
+  const preloadEngine = (kind) => {
+    if (document.querySelector(`link[data-engine="${kind}"]`)) return;
+    let lists = {};
+    try {
+      lists = JSON.parse((document.getElementById('engineModules') || {}).textContent || '{}');
+    } catch (e) {
+      lists = {};
+    }
+    for (const path of Array.isArray(lists[kind]) ? lists[kind] : []) {
+      const link = document.createElement('link');
+      link.rel = 'modulepreload';
+      link.href = pageFile(path);
+      link.dataset.engine = kind;
+      document.head.appendChild(link);
+    }
+  };
+  // PDF.js itself, as a plain script; the loader waits for this one instead of adding its own.
+  const startPdfLibrary = () => {
+    if (document.querySelector('script[data-pdfjs]')) return;
+    const script = document.createElement('script');
+    script.src = pageFile('vendor/pdf.min.js');
+    script.dataset.pdfjs = 'loading';
+    script.addEventListener('load', () => { script.dataset.pdfjs = 'loaded'; }, { once: true });
+    script.addEventListener('error', () => { script.dataset.pdfjs = 'failed'; }, { once: true });
+    document.head.appendChild(script);
+  };
   const warmUpFor = (path) => {
     const kind = typeof path === 'string' ? /\.(pdf|ofd)$/i.exec(path) : null;
     if (!warmUp || !kind) return;
-    if (kind[1].toLowerCase() === 'pdf') startPdfWorker();
+    preloadEngine(kind[1].toLowerCase());
+    if (kind[1].toLowerCase() === 'pdf') {
+      startPdfWorker();
+      startPdfLibrary();
+    }
     warmUp.then((m) => {
-      const handed = pdfWorker;
-      pdfWorker = null;
+      // the worker goes to a PDF's warm-up, whichever document's warm-up runs first
+      const handed = kind[1].toLowerCase() === 'pdf' ? pdfWorker : null;
+      if (handed) pdfWorker = null;
       m.warmUpFor(path, { pdfWorker: handed });
     }, () => {});
   };

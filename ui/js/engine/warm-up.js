@@ -2,28 +2,37 @@
 // have arrived: PDF.js and its worker for a PDF, the OFD reader's modules for an OFD. A wrong
 // guess costs an idle load; the document still opens by its content.
 import { warmUpPdf } from '../pdf/warm-up.js';
-import { ENGINE_MODULES } from './engine-modules.js';
 
 const WARM_UPS = {
   pdf: ({ pdfWorker }) => warmUpPdf(pdfWorker),
   ofd: () => import('../ofd.js').catch(() => {}),
 };
 
-const preloaded = new Set();
 // The lists are relative to the page's folder, two up from this module.
 const PAGE_ROOT = new URL('../../', import.meta.url);
 
+/** Each engine's modules as the page lists them (its JSON block); none when it has no list. */
+function engineModules(kind) {
+  try {
+    const lists = JSON.parse(document.getElementById('engineModules')?.textContent || '{}');
+    return Array.isArray(lists[kind]) ? lists[kind] : [];
+  } catch {
+    return [];
+  }
+}
+
 /**
  * Asks the page to fetch all of an engine's modules at once: importing its entry alone
- * would fetch them one level of imports after another.
+ * would fetch them one level of imports after another. The page's first script may have
+ * asked already: its links carry the engine's name, as these do.
  */
 export function preloadModules(kind) {
-  if (preloaded.has(kind) || typeof document === 'undefined' || !document.head) return;
-  preloaded.add(kind);
-  const links = (ENGINE_MODULES[kind] || []).map((href) => {
+  if (typeof document === 'undefined' || !document.head || document.querySelector(`link[data-engine="${kind}"]`)) return;
+  const links = engineModules(kind).map((href) => {
     const link = document.createElement('link');
     link.rel = 'modulepreload';
     link.href = new URL(href, PAGE_ROOT).href;
+    link.dataset.engine = kind;
     return link;
   });
   document.head.append(...links);

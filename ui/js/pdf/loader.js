@@ -25,22 +25,27 @@ export function loadedPdfJs() {
   return globalThis.pdfjsLib || null;
 }
 
-function injectScript() {
+/** The library once its script has run: it must have set the library's global. */
+function loaded() {
+  const lib = globalThis.pdfjsLib;
+  if (!lib) throw new Error(MSG_LIB_BROKEN);
+  lib.GlobalWorkerOptions.workerSrc = pageFileUrl(WORKER_SCRIPT);
+  mark('engine-loaded');
+  return lib;
+}
+
+/** Waits for the library's script: the page's first script may have added it already (marked data-pdfjs). */
+function scriptLoaded() {
   return new Promise((resolve, reject) => {
-    const script = document.createElement('script');
-    script.src = LIB_SCRIPT;
-    script.onload = () => {
-      const lib = globalThis.pdfjsLib;
-      if (!lib) {
-        reject(new Error(MSG_LIB_BROKEN));
-        return;
-      }
-      lib.GlobalWorkerOptions.workerSrc = pageFileUrl(WORKER_SCRIPT);
-      mark('engine-loaded');
-      resolve(lib);
-    };
-    script.onerror = () => reject(new Error(MSG_LIB_MISSING));
-    document.head.appendChild(script);
+    let script = document.querySelector('script[data-pdfjs]');
+    if (script?.dataset.pdfjs === 'loaded') return resolve();
+    if (!script || script.dataset.pdfjs === 'failed') {
+      script = document.createElement('script');
+      script.src = LIB_SCRIPT;
+      document.head.appendChild(script);
+    }
+    script.addEventListener('load', () => resolve(), { once: true });
+    script.addEventListener('error', () => reject(new Error(MSG_LIB_MISSING)), { once: true });
   });
 }
 
@@ -49,9 +54,10 @@ export function loadPdfJs() {
   const present = globalThis.pdfjsLib;
   if (!loading && present) {
     if (!present.GlobalWorkerOptions.workerSrc) present.GlobalWorkerOptions.workerSrc = pageFileUrl(WORKER_SCRIPT);
+    mark('engine-loaded'); // the page's first script loaded it
     return Promise.resolve(present);
   }
-  if (!loading) loading = injectScript();
+  if (!loading) loading = scriptLoaded().then(loaded);
   return loading;
 }
 

@@ -90,7 +90,8 @@ export function settledAt(samples) {
 /**
  * The width of the drawn page through (x, y): from there out to each side up to the first
  * 8 pixels in a row of one plain colour that is neither paper white nor ink (the stage
- * around the page, dark or light; ink is never that even for so long).
+ * around the page, dark or light; ink is never that even for so long). A band of colour
+ * across the page (a form's header) looks like the stage: see paperWidth.
  */
 export function paperWidthAt(frame, x, y) {
   const stage = (px) => px.some((c) => c < 245) && px[0] + px[1] + px[2] > 20 && px.some((c) => c > 8);
@@ -106,6 +107,13 @@ export function paperWidthAt(frame, x, y) {
     return x;
   };
   return Math.max(0, edge(1) - edge(-1) - 1);
+}
+
+/** The page's width across x at several heights from y0 to y1: the widest, which no band of colour cuts short. */
+export function paperWidth(frame, x, y0, y1, rows = 9) {
+  let widest = 0;
+  for (let i = 0; i < rows; i++) widest = Math.max(widest, paperWidthAt(frame, x, Math.round(y0 + ((y1 - y0) * i) / (rows - 1))));
+  return widest;
 }
 
 /**

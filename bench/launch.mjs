@@ -17,7 +17,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { buildDir, corpus, repoRoot, uiDir } from '../tests/support/paths.mjs';
 import { closeApp, desktopSkip, makeSandbox, startApp, waitFor } from '../tests/support/desktop.mjs';
-import { paperWidthAt, settledAt, startFramebufferDisplay, watchScreen } from './launch-screen.mjs';
+import { paperWidth, settledAt, startFramebufferDisplay, watchScreen } from './launch-screen.mjs';
 
 const runs = Number(process.argv[2] || 5);
 const only = process.argv[3] || '';
@@ -78,7 +78,7 @@ async function launchOnce(screen, box, doc, next, program = MAIN.path) {
   try {
     const seen = await watchScreen(screen, REGION, t0, traceSeen(app, 'first-page-drawn'), WATCH);
     const lines = traceLines(app.output().stderr);
-    const row = { visible: settledAt(seen.samples), width: paperWidthAt(seen.frame, 700, 450) };
+    const row = { visible: settledAt(seen.samples), width: paperWidth(seen.frame, 700, REGION.y0, REGION.y1) };
     for (const step of ['process', ...STEPS]) {
       const t = firstOf(lines, step);
       row[step] = t === null ? NaN : t - t0;
@@ -187,8 +187,10 @@ async function main() {
         await launchOnce(screen, railOffBox, doc, null);
         await bareOnce(screen, box, doc, width);
         for (let i = 0; i < runs; i++) {
-          // One of each in turn, so all see the same load on a shared machine.
-          for (const p of PROGRAMS) byProgram.get(p).push(await launchOnce(screen, box, doc, p === MAIN && next !== doc ? next : null, p.path));
+          // One of each in turn, so all see the same load on a shared machine; the order turns
+          // each round, since a launch right after another runs slower than one after the bare window.
+          const order = PROGRAMS.map((_, k) => PROGRAMS[(k + i) % PROGRAMS.length]);
+          for (const p of order) byProgram.get(p).push(await launchOnce(screen, box, doc, p === MAIN && next !== doc ? next : null, p.path));
           railOff.push(await launchOnce(screen, railOffBox, doc, null));
           bare.push(await bareOnce(screen, box, doc, width));
         }

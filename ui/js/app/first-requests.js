@@ -32,7 +32,8 @@
     }
   };
   // The engine's own files are asked for here, not once the warm-up module has arrived:
-  // that module waits for the page's main thread, busy with the viewer's modules.
+  // that module waits for the page's main thread, busy with the viewer's modules. Its links
+  // carry the engine's name: each engine is asked for once.
   const preloadEngine = (kind) => {
     if (document.querySelector(`link[data-engine="${kind}"]`)) return;
     let lists = {};
@@ -60,16 +61,16 @@
     document.head.appendChild(script);
   };
   const warmUpFor = (path) => {
-    const kind = typeof path === 'string' ? /\.(pdf|ofd)$/i.exec(path) : null;
+    const kind = typeof path === 'string' ? /\.(pdf|ofd)$/i.exec(path)?.[1].toLowerCase() : null;
     if (!warmUp || !kind) return;
-    preloadEngine(kind[1].toLowerCase());
-    if (kind[1].toLowerCase() === 'pdf') {
+    preloadEngine(kind);
+    if (kind === 'pdf') {
       startPdfWorker();
       startPdfLibrary();
     }
     warmUp.then((m) => {
       // the worker goes to a PDF's warm-up, whichever document's warm-up runs first
-      const handed = kind[1].toLowerCase() === 'pdf' ? pdfWorker : null;
+      const handed = kind === 'pdf' ? pdfWorker : null;
       if (handed) pdfWorker = null;
       m.warmUpFor(path, { pdfWorker: handed });
     }, () => {});
@@ -127,6 +128,8 @@
       savedState: () => take(named, 'state'),
       startupFile: () => take(named, 'startupFile'),
       handOvers: () => take(named, 'handOvers'),
+      // the engines' modules preloaded at once, for the warm-up of a document opened later
+      preloadEngine,
       read: (path) => take(reads, path),
     }),
   });

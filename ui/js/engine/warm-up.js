@@ -8,34 +8,13 @@ const WARM_UPS = {
   ofd: () => import('../ofd.js').catch(() => {}),
 };
 
-// The lists are relative to the page's folder, two up from this module.
-const PAGE_ROOT = new URL('../../', import.meta.url);
-
-/** Each engine's modules as the page lists them (its JSON block); none when it has no list. */
-function engineModules(kind) {
-  try {
-    const lists = JSON.parse(document.getElementById('engineModules')?.textContent || '{}');
-    return Array.isArray(lists[kind]) ? lists[kind] : [];
-  } catch {
-    return [];
-  }
-}
-
 /**
  * Asks the page to fetch all of an engine's modules at once: importing its entry alone
- * would fetch them one level of imports after another. The page's first script may have
- * asked already: its links carry the engine's name, as these do.
+ * would fetch them one level of imports after another. The page's first script holds the
+ * lists and does the asking (once per engine); a page without it only loads more slowly.
  */
-export function preloadModules(kind) {
-  if (typeof document === 'undefined' || !document.head || document.querySelector(`link[data-engine="${kind}"]`)) return;
-  const links = engineModules(kind).map((href) => {
-    const link = document.createElement('link');
-    link.rel = 'modulepreload';
-    link.href = new URL(href, PAGE_ROOT).href;
-    link.dataset.engine = kind;
-    return link;
-  });
-  document.head.append(...links);
+function preloadModules(kind) {
+  globalThis.__lumvoFirstRequests?.preloadEngine(kind);
 }
 
 /**

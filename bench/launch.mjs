@@ -15,7 +15,7 @@ import { existsSync, mkdirSync, mkdtempSync, rmSync, symlinkSync, writeFileSync 
 import { dirname } from 'node:path';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { buildDir, corpus, repoRoot, uiDir } from '../tests/support/paths.mjs';
+import { buildDir, corpus, pageDir, repoRoot } from '../tests/support/paths.mjs';
 import { closeApp, desktopSkip, makeSandbox, startApp, waitFor } from '../tests/support/desktop.mjs';
 import { paperWidth, settledAt, startFramebufferDisplay, watchScreen } from './launch-screen.mjs';
 
@@ -107,8 +107,9 @@ async function launchOnce(screen, box, doc, next, program = MAIN.path) {
 async function bareOnce(screen, box, doc, width) {
   const folder = mkdtempSync(join(tmpdir(), 'lumvo-bare-'));
   for (const name of ['index.html', 'bare.js']) symlinkSync(join(repoRoot, 'bench', 'bare-page', name), join(folder, name));
-  symlinkSync(join(uiDir, 'vendor'), join(folder, 'vendor'));
-  symlinkSync(join(uiDir, 'js'), join(folder, 'js'));
+  // the engine's files as the program has them
+  symlinkSync(join(pageDir, 'vendor'), join(folder, 'vendor'));
+  symlinkSync(join(pageDir, 'js'), join(folder, 'js'));
   symlinkSync(doc.path, join(folder, `doc.${doc.kind}`));
   const page = `index.html?kind=${doc.kind}&doc=doc.${doc.kind}&width=${width}`;
   const t0 = Date.now();

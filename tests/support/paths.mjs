@@ -6,6 +6,8 @@ import { fileURLToPath } from 'node:url';
 export const repoRoot = resolve(dirname(fileURLToPath(import.meta.url)), '..', '..');
 export const uiDir = join(repoRoot, 'ui');
 export const buildDir = join(repoRoot, 'build');
+// the page the build compiles into the program: ui/ with its modules bundled
+export const pageDir = join(buildDir, 'page');
 export const corpusDir = resolve(repoRoot, '..', 'shared', 'corpus');
 
 /** The corpus folder of one kind ("ofd" or "pdf"), or null when it is not there. */

@@ -1,0 +1,117 @@
+// Builds the page the program compiles in from ui/: every file as it is, except the
+// modules, which are bundled into a few files. Each module is a request through the app
+// scheme and a task on the page's thread; about 130 of them kept that thread busy for
+// 0.2–0.3 s before the viewer could boot. The style sheet's imports are put in line too. The entry modules keep their paths (the first
+// script, the pages, the lazy imports and the bare bench window name them); the code they
+// share goes into chunks. index.html's module preloads and engine lists then name the
+// bundled files. The tests of the page code load ui/ itself.
+// Usage: node tools/bundle-page.mjs OUT_DIR
+import { cpSync, existsSync, mkdirSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import { dirname, join, relative, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { build } from 'esbuild';
+import { ENGINE_ENTRIES, ENTRY, FIRST_IMPORT, withEngineLists, withPreloads } from './module-preload.mjs';
+
+const uiDir = join(dirname(fileURLToPath(import.meta.url)), '..', 'ui');
+
+// The style sheet whose @imports are put in line: one request instead of two rounds.
+export const STYLE_SHEET = 'css/app.css';
+// Every module a page, a plain script or an import() names by its path.
+export const ENTRIES = [ENTRY, FIRST_IMPORT, 'js/convert/main.js', ...Object.values(ENGINE_ENTRIES), 'js/print.js', 'js/exporter.js'];
+const CHUNKS = 'js/chunks';
+
+/** The scripts the pages load as plain scripts (not modules): copied as they are. */
+export function plainScripts(html) {
+  const found = [];
+  for (const m of html.matchAll(/<script\b([^>]*)>/gi)) {
+    const attrs = m[1];
+    const src = /\bsrc="([^"]+)"/i.exec(attrs)?.[1];
+    if (src && !/\btype="module"/i.test(attrs)) found.push(src);
+  }
+  return found;
+}
+
+/** The output files `file` loads before it runs (static imports), itself first, each once. */
+export function staticClosure(outputs, file, into = []) {
+  if (into.includes(file) || !outputs[file]) return into;
+  into.push(file);
+  for (const imp of outputs[file].imports || []) if (imp.kind === 'import-statement') staticClosure(outputs, imp.path, into);
+  return into;
+}
+
+/** Copies ui/ into `out` without its modules; the plain scripts the pages name are kept. */
+function copyPageFiles(out) {
+  const pages = readdirSync(uiDir).filter((f) => f.endsWith('.html'));
+  const plain = new Set(pages.flatMap((p) => plainScripts(readFileSync(join(uiDir, p), 'utf8'))));
+  cpSync(uiDir, out, {
+    recursive: true,
+    filter: (src) => {
+      const rel = relative(uiDir, src).split('\\').join('/');
+      return !(rel.startsWith('js/') && rel.endsWith('.js')) || plain.has(rel);
+    },
+  });
+}
+
+async function bundle(out) {
+  const result = await build({
+    absWorkingDir: out,
+    entryPoints: ENTRIES.map((e) => join(uiDir, e)),
+    outbase: join(uiDir, 'js'),
+    outdir: 'js',
+    chunkNames: `${relative('js', CHUNKS)}/[name]-[hash]`,
+    bundle: true,
+    splitting: true,
+    format: 'esm',
+    // the web view of Debian 12's WebKitGTK 2.40+ and Chromium for the tests
+    target: ['safari16'],
+    charset: 'utf8',
+    // names stay as written, for readable errors; spaces and comments go
+    minifyWhitespace: true,
+    minifySyntax: true,
+    metafile: true,
+    logLevel: 'warning',
+  });
+  return result.metafile.outputs;
+}
+
+async function bundleStyles(out) {
+  await build({
+    absWorkingDir: out,
+    entryPoints: [join(uiDir, STYLE_SHEET)],
+    outfile: STYLE_SHEET,
+    bundle: true,
+    allowOverwrite: true,
+    charset: 'utf8',
+    minifyWhitespace: true,
+    logLevel: 'warning',
+  });
+}
+
+/** index.html with its preloads and engine lists naming the bundled files. */
+export function bundledIndex(html, outputs) {
+  const first = staticClosure(outputs, FIRST_IMPORT);
+  const page = [...new Set([...first, ...staticClosure(outputs, ENTRY).slice(1)])];
+  const engines = Object.fromEntries(Object.entries(ENGINE_ENTRIES).map(([kind, entry]) => [kind, staticClosure(outputs, entry)]));
+  return withEngineLists(withPreloads(html, page), engines);
+}
+
+export async function bundlePage(out) {
+  rmSync(out, { recursive: true, force: true });
+  mkdirSync(out, { recursive: true });
+  copyPageFiles(out);
+  await bundleStyles(out);
+  const outputs = await bundle(out);
+  for (const entry of ENTRIES) if (!outputs[entry]) throw new Error(`the bundle has no ${entry}`);
+  const index = join(out, 'index.html');
+  writeFileSync(index, bundledIndex(readFileSync(index, 'utf8'), outputs));
+}
+
+if (process.argv[1] && resolve(process.argv[1]) === fileURLToPath(import.meta.url)) {
+  const out = process.argv[2];
+  if (!out) {
+    console.error('usage: node tools/bundle-page.mjs OUT_DIR');
+    process.exit(2);
+  }
+  if (!existsSync(join(uiDir, 'vendor'))) console.warn('ui/vendor is missing: run "node tools/copy-vendor.mjs" first');
+  await bundlePage(resolve(out));
+}

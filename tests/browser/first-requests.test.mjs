@@ -10,9 +10,13 @@ let ctx;
 before(async () => { ctx = await openBrowser(); });
 after(async () => { await ctx?.close(); });
 
-/** Loads first-requests.js under a fake host whose start-up file is `startup`, then hands `handed` over. */
-function firstRequests(startup, handed) {
-  return ctx.page.evaluate(async ({ startup, handed }) => {
+/**
+ * Loads first-requests.js under a fake host whose start-up file is `startup`, then hands
+ * `handed` over. With `offered` ('bytes' or 'failing bytes') the host offers the start-up
+ * document with bytes on their way, which come or fail.
+ */
+function firstRequests(startup, handed, offered = null) {
+  return ctx.page.evaluate(async ({ startup, handed, offered }) => {
     const listeners = [];
     const asked = [];
     let readAsked;
@@ -27,6 +31,10 @@ function firstRequests(startup, handed) {
       },
       listen: (event, handler) => { listeners.push([event, handler]); return Promise.resolve(() => {}); },
     };
+    if (offered) {
+      let once = { path: startup, bytes: offered === 'bytes' ? Promise.resolve(new Uint8Array([9, 9])) : Promise.reject('无法读取文件') };
+      window.HostBridge.takeStartupDocument = () => { const o = once; once = null; return o; };
+    }
     let workersStarted = 0;
     const OwnWorker = window.Worker;
     window.Worker = class extends OwnWorker {
@@ -51,7 +59,7 @@ function firstRequests(startup, handed) {
     });
     const early = await import('/ui/js/app/first-answers.js');
     const path = await early.takeStartupFile();
-    if (path) await reading;
+    if (path && offered !== 'bytes') await reading;
     await new Promise((r) => setTimeout(r, 0)); // the answer's handlers have run
     // The engine's load starts once its warm-up module has arrived: wait for the one that
     // must come; the others must still not have come at the end.
@@ -86,7 +94,7 @@ function firstRequests(startup, handed) {
         && workersStarted === 1;
     }
     return { asked, atStart, preloadedAtStart, taken, afterHandOver, workerReady };
-  }, { startup, handed });
+  }, { startup, handed, offered });
 }
 
 test('the first script asks for everything at once and starts the engine the names call for', async (t) => {
@@ -107,6 +115,22 @@ test('the first script asks for everything at once and starts the engine the nam
       assert.deepEqual(got.preloadedAtStart, preloaded, 'all of the engine\'s modules asked for at once');
       assert.deepEqual(got.taken, { state: '{"recent":[]}', bytes: startup ? [1, 2, 3] : null, again: [null, null, startup && null] });
       assert.deepEqual([got.afterHandOver, got.workerReady], [pdfInTheEnd, pdfInTheEnd]);
+    });
+  }
+});
+
+test('a start-up document the host offers is neither asked for nor read again, unless its bytes fail', async (t) => {
+  const cases = [
+    ['an OFD offered with its bytes', '/home/u/发票.ofd', 'bytes', [], [9, 9], { pdf: false, ofd: true }],
+    ['a PDF whose offered bytes fail', '/home/u/paper.pdf', 'failing bytes', ['read_file /home/u/paper.pdf'], [1, 2, 3], { pdf: true, ofd: false }],
+  ];
+  for (const [name, startup, offered, reads, bytes, atStart] of cases) {
+    await t.test(name, async () => {
+      await ctx.page.goto(ctx.url(TEST_PAGE));
+      const got = await firstRequests(startup, null, offered);
+      assert.deepEqual(got.asked, ['load_state', 'take_pending_files', ...reads]);
+      assert.deepEqual(got.atStart, atStart);
+      assert.deepEqual(got.taken, { state: '{"recent":[]}', bytes, again: [null, null, null] });
     });
   }
 });

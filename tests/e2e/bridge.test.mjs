@@ -18,13 +18,14 @@ describe('bridge, scheme and navigation in the real web view', { skip }, () => {
     const box = sandbox();
     const fixture = join(box.dirs.tmp, '样例 文件.ofd');
     writeFileSync(fixture, 'PK\u0003\u0004 探针');
-    const app = startApp(box, [], { LUMVO_BENCH_PLAN: fixture }, probe);
+    const app = startApp(box, [fixture], { LUMVO_BENCH_PLAN: fixture }, probe);
     try {
       const seen = await waitFor(() => {
         const s = box.readJson(box.stateFile);
         return s && s.ready ? s : null;
       }, 'the probe page to report', 30000);
       assert.deepEqual(seen.shape, ['function', 'function', 'function']);
+      assert.deepEqual(seen.offered, { path: fixture, text: 'PK\u0003\u0004 探针', again: null }, 'the start-up document, offered once');
       assert.deepEqual(seen.unknown, { error: '未知命令：no_such_command' });
       assert.deepEqual(seen.badArgs, { error: '命令 read_file 的参数 path 应为字符串' });
       assert.deepEqual(seen.missing, { error: '无法读取文件：/nonexistent/x.ofd（No such file or directory）' });

@@ -9,6 +9,9 @@
   if (window.HostBridge || location.origin !== 'lumvo://app') return;
   const channel = window.webkit.messageHandlers.lumvo;
   const KEY = '@BRIDGE_KEY@';
+  // The document the program was started with, which the host has been reading since before
+  // this page loaded: its path and the token of its bytes; taken once.
+  let startup = null /* @STARTUP_DOCUMENT@ */;
   const listeners = new Map();
 
   // Long string arguments (a saved document's Base64) travel beside the JSON text as
@@ -64,6 +67,14 @@
       'token' in reply ? fetchBytes(reply.token, args && args.path) : reply.value);
   };
 
+  // { path, bytes: the promise of its bytes } once; after that, or when none is offered, null
+  const takeStartupDocument = () => {
+    const offered = startup;
+    startup = null;
+    if (!offered || typeof offered.path !== 'string' || typeof offered.token !== 'string') return null;
+    return { path: offered.path, bytes: fetchBytes(offered.token, offered.path) };
+  };
+
   const listen = (event, handler) => {
     const set = listeners.get(event) || new Set();
     listeners.set(event, set);
@@ -77,6 +88,7 @@
   const bridge = Object.freeze({
     invoke,
     listen,
+    takeStartupDocument,
     currentWindow: () => Object.freeze({ setBackgroundColor }),
   });
   Object.defineProperty(window, 'HostBridge', { value: bridge, enumerable: true });

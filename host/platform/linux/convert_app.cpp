@@ -103,7 +103,7 @@ int run_convert_app(const ConvertRequest& request, AssetTable assets, std::ostre
   gtk_window_set_default_size(GTK_WINDOW(offscreen), 800, 600);
   GtkMainWindow window(GTK_WINDOW(offscreen));
   const PageView::Trace no_trace;
-  auto page = std::make_unique<PageView>(assets, commands, window, no_trace, kConvertEntry);
+  auto page = std::make_unique<PageView>(assets, commands, window, no_trace, std::nullopt, kConvertEntry);
   watch_page(page->view(), end);
   gtk_widget_show_all(offscreen);
   gtk_main();

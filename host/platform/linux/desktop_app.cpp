@@ -14,6 +14,7 @@
 #include <optional>
 #include <thread>
 
+#include "args.h"
 #include "commands.h"
 #include "data_folder.h"
 #include "fontconfig_matcher.h"
@@ -191,7 +192,8 @@ int run_desktop_app(const std::vector<std::string>& argv, AssetTable assets, Dia
     const PageView::Trace page_trace = [](const std::string& what, std::optional<std::uint64_t> at_ms) {
       trace(what.c_str(), at_ms);
     };
-    page = std::make_unique<PageView>(assets, commands, window, tracing() ? page_trace : PageView::Trace());
+    page = std::make_unique<PageView>(assets, commands, window, tracing() ? page_trace : PageView::Trace(),
+                                      find_document_arg(argv));
   });
   // A hand-over before the page exists still lands in the pending list, which the page
   // takes when it boots.

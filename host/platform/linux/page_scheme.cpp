@@ -9,8 +9,6 @@ namespace lumvo {
 
 namespace {
 
-constexpr auto kTokenLifetime = std::chrono::seconds(60);
-
 void respond(WebKitURISchemeRequest* request, GBytes* body, const char* type, int status, const char* phrase,
              const std::string& policy = kContentSecurityPolicy) {
   GInputStream* stream = g_memory_input_stream_new_from_bytes(body);
@@ -63,23 +61,33 @@ void PageScheme::register_on(WebKitWebContext* context) {
 }
 
 std::string PageScheme::hold_bytes(std::string bytes) {
-  drop_expired();
   std::string token = random_token();
-  held_[token] = {std::move(bytes), std::chrono::steady_clock::now() + kTokenLifetime};
-  // Bytes the page never fetches (it reloaded, say) are let go soon after their time.
-  g_timeout_add_seconds(
-      static_cast<guint>(kTokenLifetime.count()) + 1,
-      [](gpointer self) -> gboolean {
-        static_cast<PageScheme*>(self)->drop_expired();
-        return G_SOURCE_REMOVE;
-      },
-      this);
+  held_.hold(token, std::move(bytes), std::chrono::steady_clock::now());
+  drop_expired_later();
   return token;
 }
 
-void PageScheme::drop_expired() {
-  const auto now = std::chrono::steady_clock::now();
-  std::erase_if(held_, [&](const auto& entry) { return entry.second.expires < now; });
+std::string PageScheme::promise_bytes() {
+  std::string token = random_token();
+  held_.promise(token, std::chrono::steady_clock::now());
+  drop_expired_later();
+  return token;
+}
+
+void PageScheme::keep_bytes(const std::string& token, std::optional<std::string> bytes) {
+  held_.keep(token, std::move(bytes), std::chrono::steady_clock::now());
+  drop_expired_later();
+}
+
+// Bytes the page never fetches (it reloaded, say) are let go soon after their time.
+void PageScheme::drop_expired_later() {
+  g_timeout_add_seconds(
+      static_cast<guint>(HeldBytes::kLifetime.count()) + 1,
+      [](gpointer self) -> gboolean {
+        static_cast<PageScheme*>(self)->held_.drop_expired(std::chrono::steady_clock::now());
+        return G_SOURCE_REMOVE;
+      },
+      this);
 }
 
 void PageScheme::serve(WebKitURISchemeRequest* request) {
@@ -90,11 +98,17 @@ void PageScheme::serve(WebKitURISchemeRequest* request) {
   path += uri.substr(origin.size());
 
   if (path.rfind(kBytesPrefix, 0) == 0) {
-    const auto it = held_.find(path.substr(std::string(kBytesPrefix).size()));
-    if (it == held_.end()) return not_found(request);
-    std::string bytes = std::move(it->second.bytes);
-    held_.erase(it);
-    return respond(request, bytes_from(std::move(bytes)), "application/octet-stream", 200, "OK");
+    // answered now, or once promised bytes have been read
+    g_object_ref(request);
+    held_.take(
+        path.substr(std::string(kBytesPrefix).size()),
+        [request](std::optional<std::string> bytes) {
+          if (bytes) respond(request, bytes_from(std::move(*bytes)), "application/octet-stream", 200, "OK");
+          else not_found(request);
+          g_object_unref(request);
+        },
+        std::chrono::steady_clock::now());
+    return;
   }
   auto asset = find_asset(assets_, path);
   if (!asset) return not_found(request);

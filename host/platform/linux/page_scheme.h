@@ -1,13 +1,14 @@
 // The lumvo scheme: the compiled-in page files at lumvo://app/<path>, and the bytes that
-// read_file hands the page, each at a one-time token address.
+// read_file hands the page, each at a one-time token address; the start-up document's
+// bytes have theirs before they are read.
 #pragma once
 #include <webkit2/webkit2.h>
 
-#include <chrono>
-#include <map>
+#include <optional>
 #include <string>
 
 #include "assets.h"
+#include "held_bytes.h"
 
 namespace lumvo {
 
@@ -26,17 +27,17 @@ class PageScheme {
 
   // Keeps `bytes` for one fetch and returns the token that names them.
   std::string hold_bytes(std::string bytes);
+  // A token for bytes still being read; a fetch of it waits until `keep_bytes` (nothing:
+  // the read failed, and the fetch fails).
+  std::string promise_bytes();
+  void keep_bytes(const std::string& token, std::optional<std::string> bytes);
 
  private:
   void serve(WebKitURISchemeRequest* request);
-  void drop_expired();
+  void drop_expired_later();
 
-  struct HeldBytes {
-    std::string bytes;
-    std::chrono::steady_clock::time_point expires;
-  };
   AssetTable assets_;
-  std::map<std::string, HeldBytes> held_;
+  HeldBytes held_;
 };
 
 }  // namespace lumvo

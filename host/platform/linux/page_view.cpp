@@ -3,6 +3,8 @@
 
 #include <cstdlib>
 
+#include "file_io.h"
+
 namespace lumvo {
 
 namespace {
@@ -23,7 +25,8 @@ void drop_saves_when_page_goes(WebKitWebView* view, Commands& commands) {
 
 }  // namespace
 
-PageView::PageView(AssetTable assets, Commands& commands, GtkMainWindow& window, const Trace& trace, const char* entry)
+PageView::PageView(AssetTable assets, Commands& commands, GtkMainWindow& window, const Trace& trace,
+                   const std::optional<std::string>& startup_document, const char* entry)
     : scheme_(assets), bridge_(scheme_, commands, window) {
   WebKitWebContext* context = webkit_web_context_new();
   scheme_.register_on(context);
@@ -32,6 +35,7 @@ PageView::PageView(AssetTable assets, Commands& commands, GtkMainWindow& window,
     bridge_.on_first_command = [trace] { trace("first-command", std::nullopt); };
     bridge_.enable_tracing(trace);
   }
+  if (startup_document) offer_startup_document(*startup_document, commands);
   bridge_.install(content);
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
                                             content, nullptr));
@@ -44,6 +48,19 @@ PageView::PageView(AssetTable assets, Commands& commands, GtkMainWindow& window,
   view_ = view;
   if (trace) trace_loading(view, trace);
   webkit_web_view_load_uri(view, entry);
+}
+
+// The read that read_file does, started before the page has asked: its bytes are ready, or
+// nearly, when the page's first script fetches them. A path that is not UTF-8 is not
+// offered; the page asks for it as ever.
+void PageView::offer_startup_document(const std::string& path, Commands& commands) {
+  if (!is_valid_utf8(path)) return;
+  const std::string token = scheme_.promise_bytes();
+  bridge_.offer_startup_document(path, token);
+  commands.dispatch("read_file", {{"path", path}}, [this, token](CommandOutcome outcome) {
+    const bool read = outcome.kind == CommandOutcome::Kind::Bytes;
+    scheme_.keep_bytes(token, read ? std::optional(std::move(outcome.bytes)) : std::nullopt);
+  });
 }
 
 void PageView::trace_loading(WebKitWebView* view, const Trace& trace) {

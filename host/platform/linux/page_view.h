@@ -4,6 +4,7 @@
 #include <webkit2/webkit2.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "commands.h"
@@ -18,9 +19,10 @@ class PageView {
   using Trace = WebBridge::TraceSink;
 
   // Creates the view in `window` and starts loading the page at `entry`. `trace`, when set,
-  // receives the page's start-up marks.
+  // receives the page's start-up marks. The `startup_document` is read at once, while the
+  // page loads, and offered to the page with its bytes' token.
   PageView(AssetTable assets, Commands& commands, GtkMainWindow& window, const Trace& trace,
-           const char* entry = kPageEntry);
+           const std::optional<std::string>& startup_document = std::nullopt, const char* entry = kPageEntry);
 
   WebKitWebView* view() const { return view_; }
   PageView(const PageView&) = delete;
@@ -29,6 +31,7 @@ class PageView {
   void emit(const std::string& event, const nlohmann::json& payload) { bridge_.emit(event, payload); }
 
  private:
+  void offer_startup_document(const std::string& path, Commands& commands);
   // The view's own start-up moments: made, and the page's first bytes taken (committed).
   void trace_loading(WebKitWebView* view, const Trace& trace);
 

@@ -70,12 +70,13 @@ json read_message(JSCValue* value) {
   return message;
 }
 
-std::string with_key(std::string script, const std::string& key) {
-  const std::string mark = kBridgeKeyMark;
-  for (auto at = script.find(mark); at != std::string::npos; at = script.find(mark, at + key.size()))
-    script.replace(at, mark.size(), key);
+std::string replaced(std::string script, const std::string& mark, const std::string& text) {
+  for (auto at = script.find(mark); at != std::string::npos; at = script.find(mark, at + text.size()))
+    script.replace(at, mark.size(), text);
   return script;
 }
+
+std::string with_key(std::string script, const std::string& key) { return replaced(std::move(script), kBridgeKeyMark, key); }
 
 void add_top_frame_script(WebKitUserContentManager* manager, const std::string& source) {
   const gchar* allow[] = {"lumvo://app/*", nullptr};
@@ -99,7 +100,9 @@ WebBridge::WebBridge(PageScheme& scheme, Commands& commands, Window& window)
 
 void WebBridge::install(WebKitUserContentManager* manager) {
   if (on_trace_) add_top_frame_script(manager, with_key(kTraceScript, key_));
-  add_top_frame_script(manager, with_key(kBridgeScript, key_));
+  // ASCII-only JSON: a valid script expression whatever the path holds
+  const std::string startup = startup_document_.is_null() ? "null" : startup_document_.dump(-1, ' ', true);
+  add_top_frame_script(manager, replaced(with_key(kBridgeScript, key_), kStartupDocumentMark, startup));
   webkit_user_content_manager_register_script_message_handler_with_reply(manager, kHandlerName, nullptr);
   g_signal_connect(manager, "script-message-with-reply-received::lumvo",
                    G_CALLBACK(+[](WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,

@@ -33,6 +33,12 @@ class WebBridge {
   void guard_navigation(WebKitWebView* view, GtkWindow* parent);
   void emit(const std::string& event, const nlohmann::json& payload);
 
+  // Before install(): the page may take the document the program was started with without
+  // asking, its bytes at `token` on the scheme (read meanwhile).
+  void offer_startup_document(const std::string& path, const std::string& token) {
+    startup_document_ = {{"path", path}, {"token", token}};
+  }
+
   // Called once, when the page sends its first command.
   std::function<void()> on_first_command;
   // Before install(): the page reports when its scripts start, when read_file's bytes have
@@ -50,6 +56,7 @@ class WebBridge {
   GtkWindow* parent_ = nullptr;
   TraceSink on_trace_;
   std::string key_;  // written into the bridge script; every message must carry it
+  nlohmann::json startup_document_;  // written into the bridge script; null when none is offered
 };
 
 }  // namespace lumvo

@@ -13,6 +13,13 @@ const status = (url) => fetch(url).then((r) => r.status, () => 'failed');
 
 const seen = {};
 seen.shape = [typeof host.invoke, typeof host.listen, typeof host.currentWindow().setBackgroundColor];
+// The document the probe was started with, offered with its bytes read meanwhile; once.
+const offered = host.takeStartupDocument();
+seen.offered = offered && {
+  path: offered.path,
+  text: new TextDecoder().decode(await offered.bytes),
+  again: host.takeStartupDocument(),
+};
 seen.unknown = await attempt(host.invoke('no_such_command'));
 seen.badArgs = await attempt(host.invoke('read_file', { path: 42 }));
 seen.missing = await attempt(host.invoke('read_file', { path: '/nonexistent/x.ofd' }));

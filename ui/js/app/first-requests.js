@@ -1,9 +1,9 @@
 // The page's first script, a plain one that runs as soon as it has arrived, before any
 // module is compiled: it asks the host, all at once, for what boot needs (the saved state,
-// the document the program was started with, the paths handed over before), starts
-// reading that document and starts loading the engine of its kind, while the viewer's
-// modules are still loading. Boot takes these answers (first-answers.js) instead of asking
-// again, one command after another.
+// the document the program was started with unless the host offers it, the paths handed
+// over before), starts reading that document and starts loading the engine of its kind,
+// while the viewer's modules are still loading. Boot takes these answers (first-answers.js)
+// instead of asking again, one command after another.
 (() => {
   'use strict';
   const host = window.HostBridge && typeof window.HostBridge.invoke === 'function' ? window.HostBridge : null;
@@ -90,11 +90,17 @@
     answers.state = quiet(ask('load_state'));
     // A page opened on one document leaves the host's documents alone.
     if (!src) {
-      answers.startupFile = quiet(ask('startup_file').then((path) => {
-        if (typeof path === 'string' && path) {
-          reads.set(path, quiet(ask('read_file', { path })));
-          warmUpFor(path);
-        }
+      // The host offers the start-up document with its bytes on their way; when it does not
+      // (or they cannot be had), it is asked for, as are the bytes.
+      const offered = typeof host.takeStartupDocument === 'function' ? host.takeStartupDocument() : null;
+      const startRead = (path, bytes) => {
+        if (typeof path !== 'string' || !path) return;
+        reads.set(path, quiet(bytes ? bytes.catch(() => ask('read_file', { path })) : ask('read_file', { path })));
+        warmUpFor(path);
+      };
+      if (offered) startRead(offered.path, offered.bytes);
+      answers.startupFile = quiet(offered ? Promise.resolve(offered.path) : ask('startup_file').then((path) => {
+        startRead(path);
         return path;
       }));
       if (typeof host.listen === 'function') {

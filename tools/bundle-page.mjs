@@ -31,11 +31,16 @@ export function plainScripts(html) {
   return found;
 }
 
-/** The output files `file` loads before it runs (static imports), itself first, each once. */
-export function staticClosure(outputs, file, into = []) {
+/**
+ * The output files `file` loads before it runs (static imports), itself first, each once;
+ * with `lazy`, those its import() calls load too.
+ */
+export function staticClosure(outputs, file, into = [], lazy = false) {
   if (into.includes(file) || !outputs[file]) return into;
   into.push(file);
-  for (const imp of outputs[file].imports || []) if (imp.kind === 'import-statement') staticClosure(outputs, imp.path, into);
+  for (const imp of outputs[file].imports || []) {
+    if (imp.kind === 'import-statement' || (lazy && imp.kind === 'dynamic-import')) staticClosure(outputs, imp.path, into, lazy);
+  }
   return into;
 }
 
@@ -91,7 +96,9 @@ async function bundleStyles(out) {
 export function bundledIndex(html, outputs) {
   const first = staticClosure(outputs, FIRST_IMPORT);
   const page = [...new Set([...first, ...staticClosure(outputs, ENTRY).slice(1)])];
-  const engines = Object.fromEntries(Object.entries(ENGINE_ENTRIES).map(([kind, entry]) => [kind, staticClosure(outputs, entry)]));
+  // An engine's own import() calls (a page's seals, say) would each be a round trip in the
+  // middle of drawing the first page: its list holds them too.
+  const engines = Object.fromEntries(Object.entries(ENGINE_ENTRIES).map(([kind, entry]) => [kind, staticClosure(outputs, entry, [], true)]));
   return withEngineLists(withPreloads(html, page), engines);
 }
 

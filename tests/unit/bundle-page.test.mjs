@@ -25,7 +25,7 @@ test('plain scripts are told from modules by their tags', () => {
   assert.deepEqual(plainScripts(html), ['a.js', 'b.js']);
 });
 
-test('a file\'s static closure follows import statements once each, not import()', () => {
+test('a file\'s static closure follows import statements once each, import() only when asked', () => {
   const outputs = {
     'a.js': { imports: [{ path: 'b.js', kind: 'import-statement' }, { path: 'lazy.js', kind: 'dynamic-import' }] },
     'b.js': { imports: [{ path: 'c.js', kind: 'import-statement' }, { path: 'a.js', kind: 'import-statement' }] },
@@ -33,6 +33,7 @@ test('a file\'s static closure follows import statements once each, not import()
     'lazy.js': { imports: [] },
   };
   assert.deepEqual(staticClosure(outputs, 'a.js'), ['a.js', 'b.js', 'c.js']);
+  assert.deepEqual(staticClosure(outputs, 'a.js', [], true), ['a.js', 'b.js', 'c.js', 'lazy.js'], 'with the lazy ones');
 });
 
 test('each entry module keeps its path; no other module of ui/js is left', () => {
@@ -49,6 +50,8 @@ test('every file the built page names is there: preloads, engine lists, scripts 
   const named = [...html.matchAll(/<(?:link|script)\b[^>]*\b(?:href|src)="([^"]+)"/g)].map((m) => m[1]);
   const lists = JSON.parse(new RegExp(`<script type="application/json" id="${ENGINE_LIST_ID}">(.*?)</script>`).exec(html)[1]);
   assert.ok(lists.ofd.includes('js/ofd.js') && lists.pdf.includes('js/pdf.js'), 'each engine list starts at its entry');
+  // what the OFD reader imports lazily (a page's seals) is fetched with the rest
+  assert.ok(lists.ofd.some((f) => /^js\/chunks\/parser-/.test(f)) && lists.ofd.some((f) => /^js\/chunks\/render-/.test(f)), lists.ofd.join(' '));
   for (const path of [...named, ...lists.ofd, ...lists.pdf]) assert.ok(existsSync(join(out, path)), path);
   assert.ok(html.includes('<link rel="modulepreload" href="js/engine/warm-up.js">'), 'the first script\'s import is preloaded');
 

@@ -1,10 +1,11 @@
 // Builds the page the program compiles in from ui/: every file as it is, except the
-// modules, which are bundled into a few files. Each module is a request through the app
-// scheme and a task on the page's thread; about 130 of them kept that thread busy for
-// 0.2–0.3 s before the viewer could boot. The style sheet's imports are put in line too. The entry modules keep their paths (the first
-// script, the pages, the lazy imports and the bare bench window name them); the code they
-// share goes into chunks. index.html's module preloads and engine lists then name the
-// bundled files. The tests of the page code load ui/ itself.
+// modules, which are bundled into a few files, and the style sheet, whose imports are put
+// in line. Each module is a request through the app scheme and a task on the page's
+// thread; about 130 of them kept that thread busy for 0.2–0.3 s before the viewer could
+// boot. The entry modules keep their paths (the first script, the pages, the lazy imports
+// and the bare bench window name them); the code they share goes into chunks.
+// index.html's module preloads and engine lists then name the bundled files. The tests of
+// the page code load ui/ itself.
 // Usage: node tools/bundle-page.mjs OUT_DIR
 import { cpSync, existsSync, mkdirSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { dirname, join, relative, resolve } from 'node:path';
@@ -18,7 +19,6 @@ const uiDir = join(dirname(fileURLToPath(import.meta.url)), '..', 'ui');
 export const STYLE_SHEET = 'css/app.css';
 // Every module a page, a plain script or an import() names by its path.
 export const ENTRIES = [ENTRY, FIRST_IMPORT, 'js/convert/main.js', ...Object.values(ENGINE_ENTRIES), 'js/print.js', 'js/exporter.js'];
-const CHUNKS = 'js/chunks';
 
 /** The scripts the pages load as plain scripts (not modules): copied as they are. */
 export function plainScripts(html) {
@@ -35,11 +35,11 @@ export function plainScripts(html) {
  * The output files `file` loads before it runs (static imports), itself first, each once;
  * with `lazy`, those its import() calls load too.
  */
-export function staticClosure(outputs, file, into = [], lazy = false) {
+export function importClosure(outputs, file, { lazy = false } = {}, into = []) {
   if (into.includes(file) || !outputs[file]) return into;
   into.push(file);
   for (const imp of outputs[file].imports || []) {
-    if (imp.kind === 'import-statement' || (lazy && imp.kind === 'dynamic-import')) staticClosure(outputs, imp.path, into, lazy);
+    if (imp.kind === 'import-statement' || (lazy && imp.kind === 'dynamic-import')) importClosure(outputs, imp.path, { lazy }, into);
   }
   return into;
 }
@@ -63,11 +63,11 @@ async function bundle(out) {
     entryPoints: ENTRIES.map((e) => join(uiDir, e)),
     outbase: join(uiDir, 'js'),
     outdir: 'js',
-    chunkNames: `${relative('js', CHUNKS)}/[name]-[hash]`,
+    chunkNames: 'chunks/[name]-[hash]',
     bundle: true,
     splitting: true,
     format: 'esm',
-    // the web view of Debian 12's WebKitGTK 2.40+ and Chromium for the tests
+    // Debian 12's WebKitGTK (2.50) and the Chromium of the tests
     target: ['safari16'],
     charset: 'utf8',
     // names stay as written, for readable errors; spaces and comments go
@@ -79,8 +79,9 @@ async function bundle(out) {
   return result.metafile.outputs;
 }
 
+/** The style sheet in one file; the sheets it imported are not shipped beside it. */
 async function bundleStyles(out) {
-  await build({
+  const result = await build({
     absWorkingDir: out,
     entryPoints: [join(uiDir, STYLE_SHEET)],
     outfile: STYLE_SHEET,
@@ -88,17 +89,23 @@ async function bundleStyles(out) {
     allowOverwrite: true,
     charset: 'utf8',
     minifyWhitespace: true,
+    metafile: true,
     logLevel: 'warning',
   });
+  const own = resolve(out, STYLE_SHEET);
+  for (const input of Object.keys(result.metafile.inputs)) {
+    const copied = join(out, relative(uiDir, resolve(out, input)));
+    if (copied !== own) rmSync(copied, { force: true });
+  }
 }
 
 /** index.html with its preloads and engine lists naming the bundled files. */
 export function bundledIndex(html, outputs) {
-  const first = staticClosure(outputs, FIRST_IMPORT);
-  const page = [...new Set([...first, ...staticClosure(outputs, ENTRY).slice(1)])];
+  const first = importClosure(outputs, FIRST_IMPORT);
+  const page = [...new Set([...first, ...importClosure(outputs, ENTRY).slice(1)])];
   // An engine's own import() calls (a page's seals, say) would each be a round trip in the
   // middle of drawing the first page: its list holds them too.
-  const engines = Object.fromEntries(Object.entries(ENGINE_ENTRIES).map(([kind, entry]) => [kind, staticClosure(outputs, entry, [], true)]));
+  const engines = Object.fromEntries(Object.entries(ENGINE_ENTRIES).map(([kind, entry]) => [kind, importClosure(outputs, entry, { lazy: true })]));
   return withEngineLists(withPreloads(html, page), engines);
 }
 

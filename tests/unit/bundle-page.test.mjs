@@ -7,7 +7,7 @@ import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync } from 'node
 import { tmpdir } from 'node:os';
 import { join, posix } from 'node:path';
 import { uiDir } from '../support/paths.mjs';
-import { ENTRIES, STYLE_SHEET, bundlePage, plainScripts, staticClosure } from '../../tools/bundle-page.mjs';
+import { ENTRIES, STYLE_SHEET, bundlePage, plainScripts, importClosure } from '../../tools/bundle-page.mjs';
 import { ENGINE_LIST_ID } from '../../tools/module-preload.mjs';
 
 let out;
@@ -32,8 +32,8 @@ test('a file\'s static closure follows import statements once each, import() onl
     'c.js': { imports: [] },
     'lazy.js': { imports: [] },
   };
-  assert.deepEqual(staticClosure(outputs, 'a.js'), ['a.js', 'b.js', 'c.js']);
-  assert.deepEqual(staticClosure(outputs, 'a.js', [], true), ['a.js', 'b.js', 'c.js', 'lazy.js'], 'with the lazy ones');
+  assert.deepEqual(importClosure(outputs, 'a.js'), ['a.js', 'b.js', 'c.js']);
+  assert.deepEqual(importClosure(outputs, 'a.js', { lazy: true }), ['a.js', 'b.js', 'c.js', 'lazy.js'], 'with the lazy ones');
 });
 
 test('each entry module keeps its path; no other module of ui/js is left', () => {
@@ -71,5 +71,6 @@ test('the style sheet comes in one file; the vendor files are copied', () => {
   const css = read(STYLE_SHEET);
   assert.doesNotMatch(css, /@import/);
   assert.match(css, /--bg:/);
+  assert.deepEqual(files(join(out, 'css')), ['app.css'], 'the sheets put in line are not shipped beside it');
   assert.ok(existsSync(join(out, 'vendor', 'pdf.min.js')) || !existsSync(join(uiDir, 'vendor')), 'vendor/pdf.min.js');
 });

@@ -13,8 +13,9 @@ namespace {
 constexpr const char* kDescription =
     "Lumvo：OFD 与 PDF 文档阅读器\n"
     "  lumvo [文档.ofd|文档.pdf]     打开文档\n"
-    "  lumvo --verify 文件…          检查 OFD 文件的签名（无需图形界面）；\n"
-    "                                全部有效时退出码为 0，有签名未通过为 1，文件无法读取为 2\n"
+    "  lumvo --verify 文件…          检查 OFD 文件的签名（无需图形界面）；退出码：\n"
+    "                                0 全部签名有效，1 有签名未通过，2 文件无法读取或检查，\n"
+    "                                3 文档没有签名\n"
     "  lumvo --convert --to pdf|png [--dpi N] [--out 文件夹|文件.pdf] 文件…\n"
     "                                把 OFD/PDF 文件转换为 PDF 或每页一个 PNG（不显示窗口，\n"
     "                                但需要图形环境）；每个文件输出一行，有文件失败时退出码为 1\n"

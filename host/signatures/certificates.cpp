@@ -49,6 +49,13 @@ std::string to_der(X509* cert) {
 
 }  // namespace
 
+bool same_certificate(std::string_view a, std::string_view b) {
+  if (a == b) return !a.empty();
+  const X509Ptr x = x509_from_der(a);
+  const X509Ptr y = x509_from_der(b);
+  return x && y && X509_cmp(x.get(), y.get()) == 0;
+}
+
 std::optional<CertificateInfo> certificate_info(std::string_view der) {
   const X509Ptr cert = x509_from_der(der);
   if (!cert) return std::nullopt;

@@ -216,13 +216,17 @@ void Commands::read_file(const std::string& path, CommandReply reply) {
 }
 
 CommandOutcome Commands::load_state() {
-  const ReadResult read = read_whole_file(state_file_path(ctx_.env));
+  const auto path = state_file_path(ctx_.env);
+  if (!path) return CommandOutcome::of("{}");
+  const ReadResult read = read_whole_file(*path);
   if (!read.bytes || !is_valid_utf8(*read.bytes)) return CommandOutcome::of("{}");
   return CommandOutcome::of(*read.bytes);
 }
 
 CommandOutcome Commands::save_state(const std::string& data) {
-  if (auto err = write_file_atomic(state_file_path(ctx_.env), data)) return CommandOutcome::failure("保存状态失败：" + *err);
+  const auto path = state_file_path(ctx_.env);
+  if (!path) return CommandOutcome::failure("保存状态失败：没有可用的用户配置文件夹");
+  if (auto err = write_file_atomic(*path, data)) return CommandOutcome::failure("保存状态失败：" + *err);
   return CommandOutcome::of(nullptr);
 }
 

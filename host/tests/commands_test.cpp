@@ -121,13 +121,13 @@ TEST_F(CommandsTest, StateIsStoredAndReturnedAsOpaqueText) {
   EXPECT_EQ(value("load_state"), "{}");
 }
 
-TEST_F(CommandsTest, SaveStateWithoutConfigFolderWritesBesideTheProgramOrFails) {
+TEST_F(CommandsTest, WithoutAConfigFolderStateIsNeitherSavedNorReadBesideTheProgram) {
   user.env.vars.clear();
   fs::create_directories(user.root / "opt");
-  EXPECT_EQ(value("save_state", {{"data", "{\"a\":1}"}}), nullptr);
-  EXPECT_EQ(read_text(user.root / "opt/dir-edozev-state.json"), "{\"a\":1}");
-  user.env.exe = (user.root / "no/such/dir/lumvo").string();
-  EXPECT_EQ(error("save_state", {{"data", "{}"}}).rfind("保存状态失败：", 0), 0u);
+  EXPECT_EQ(error("save_state", {{"data", "{\"a\":1}"}}), "保存状态失败：没有可用的用户配置文件夹");
+  EXPECT_FALSE(fs::exists(user.root / "opt/dir-edozev-state.json"));
+  write_text(user.root / "opt/dir-edozev-state.json", "{\"recent\":[\"/planted.ofd\"]}");
+  EXPECT_EQ(value("load_state"), "{}");
 }
 
 TEST_F(CommandsTest, StartupFileAndPendingFiles) {

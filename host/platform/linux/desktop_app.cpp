@@ -52,7 +52,7 @@ std::string current_dir() {
 }
 
 std::filesystem::path socket_path_for(const Environment& env) {
-  const std::string runtime = env.get("XDG_RUNTIME_DIR").value_or("");
+  const std::string runtime = usable_runtime_dir(env.get("XDG_RUNTIME_DIR").value_or(""));
   const auto fallback = runtime.empty() ? ensure_host_data_folder(env) : std::nullopt;
   if (runtime.empty() && !fallback) return {};
   return instance_socket_path(runtime, fallback.value_or(std::filesystem::path()));

@@ -32,11 +32,11 @@ CommandLine error(std::string text) {
 // a script that misspells one wants to know.
 CommandLine convert_mode(ConvertRequest request, const std::vector<std::string>& rest) {
   for (const auto& arg : rest) {
-    if (arg.rfind("-", 0) == 0) return error("--convert 不认识的选项：" + arg);
+    if (arg.rfind("-", 0) == 0) return error("转换失败：不认识的选项 " + arg);
     request.inputs.push_back(arg);
   }
-  if (request.to.empty()) return error("--convert 需要 --to pdf 或 --to png");
-  if (request.inputs.empty()) return error("--convert 需要至少一个输入文件");
+  if (request.to.empty()) return error("转换失败：--convert 需要 --to pdf 或 --to png");
+  if (request.inputs.empty()) return error("转换失败：--convert 需要至少一个输入文件");
   CommandLine out;
   out.mode = CommandLine::Mode::Convert;
   out.convert = std::move(request);
@@ -71,7 +71,8 @@ CommandLine parse_command_line(const std::vector<std::string>& argv) {
     out.text = app.help();
     return out;
   } catch (const CLI::ParseError& e) {
-    if (std::find(argv.begin(), argv.end(), "--convert") != argv.end()) return error(std::string("--convert 的参数有误：") + e.what());
+    if (std::find(argv.begin(), argv.end(), "--convert") != argv.end())
+      return error("转换失败：--convert 的参数有误（例如 --dpi 应为整数），lumvo --help 列出全部选项");
     return out;  // not ours to refuse: the desktop program starts as it would
   }
   if (version) {
@@ -79,6 +80,7 @@ CommandLine parse_command_line(const std::vector<std::string>& argv) {
     out.text = std::string(kProductName) + " " + kVersion;
     return out;
   }
+  request.dpi_given = app.count("--dpi") > 0;
   if (convert) return convert_mode(std::move(request), app.remaining());
   if (app.count("--verify") == 0) return out;
   std::erase(files, std::string());  // "--verify" alone leaves one empty value

@@ -1,5 +1,6 @@
 // Certificates (see certificates.h).
 #include "certificates.h"
+#include "system_messages.h"
 
 #include <openssl/asn1.h>
 #include <openssl/bio.h>
@@ -87,7 +88,7 @@ ChainCheck check_chain(std::string_view cert, const std::vector<std::string>& ro
   X509_STORE_CTX_init(ctx.get(), store.get(), leaf.get(), middle);
   X509_STORE_CTX_set_time(ctx.get(), 0, at);
   const bool ok = X509_verify_cert(ctx.get()) == 1;
-  const std::string reason = ok ? "" : X509_verify_cert_error_string(X509_STORE_CTX_get_error(ctx.get()));
+  const std::string reason = ok ? "" : describe_certificate_error(X509_STORE_CTX_get_error(ctx.get()));
   sk_X509_pop_free(middle, X509_free);
   return {ok, reason};
 }

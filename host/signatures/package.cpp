@@ -101,8 +101,8 @@ Package::Package(std::unique_ptr<std::string> bytes, std::unique_ptr<Archive> ar
     if (name.empty() || name.back() == '/') continue;
     if (!is_valid_utf8(name)) {
       error_ = "无法验证：文档包中有名称不是 UTF-8 的条目";
-    } else if (!index_.emplace(entry_key(name), static_cast<std::uint64_t>(i)).second) {
-      error_ = "无法验证：文档包中有重名的条目 " + name;
+    } else if (const auto [at, added] = index_.emplace(entry_key(name), static_cast<std::uint64_t>(i)); !added) {
+      error_ = "无法验证：文档包中有重名的条目 " + normalize_entry_name(zip_get_name(archive_->zip, at->second, ZIP_FL_ENC_RAW));
     } else {
       files_.push_back(name);
     }

@@ -77,9 +77,9 @@ TEST_F(CommandsTest, ReadFileGivesTheBytesOrThePathAndReason) {
   EXPECT_EQ(doc.bytes, std::string("PK\x03\x04\x00\xff", 6));
 
   const std::string missing = (user.root / "x.ofd").string();
-  EXPECT_EQ(error("read_file", {{"path", missing}}), "无法读取文件：" + missing + "（No such file or directory）");
+  EXPECT_EQ(error("read_file", {{"path", missing}}), "无法读取文件：" + missing + "（文件不存在）");
   EXPECT_EQ(error("read_file", {{"path", user.root.path().string()}}),
-            "无法读取文件：" + user.root.path().string() + "（Is a directory）");
+            "无法读取文件：" + user.root.path().string() + "（这是一个文件夹）");
 }
 
 TEST_F(CommandsTest, ReadFileRefusesWhatIsNotARegularFileAndRunsOffTheUiThread) {
@@ -219,7 +219,7 @@ TEST_F(CommandsTest, SaveDocWritesTheDecodedBytesToTheChosenPath) {
 
   const auto failed = save("AAEC", {"bin"}, "no/such/folder/x.bin");
   EXPECT_EQ(failed.kind, CommandOutcome::Kind::Error);
-  EXPECT_EQ(failed.error, "写入文件失败：No such file or directory");
+  EXPECT_EQ(failed.error, "写入文件失败：文件不存在");
 }
 
 TEST_F(CommandsTest, AssociationCommandsReportAndSwitch) {

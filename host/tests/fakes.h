@@ -70,7 +70,7 @@ class FakeEnvironment : public Environment {
     const auto it = vars.find(name);
     return it == vars.end() ? std::nullopt : std::optional(it->second);
   }
-  ExePath executable_path() const override { return {exe, exe ? "" : "No such file or directory"}; }
+  ExePath executable_path() const override { return {exe, exe ? "" : "文件不存在"}; }
   void start_detached(const std::vector<std::string>& argv) override { started.push_back(argv); }
 };
 

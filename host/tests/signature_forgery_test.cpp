@@ -43,7 +43,7 @@ TEST(SignatureForgeries, TwoEntriesOfOneNameAreRefusedHoweverTheSecondIsSpelled)
                                                              "Doc_0\\Pages\\Page_0\\Content.xml",
                                                              "DOC_0/pages/Page_0/content.XML"}) {
     const DocumentReport r = verify_package(testing::with_duplicate_entry(original, spelled, changed), {});
-    EXPECT_EQ(r.error, "无法验证：文档包中有重名的条目 " + normalize_entry_name(spelled)) << spelled << summary(r);
+    EXPECT_EQ(r.error, "无法验证：文档包中有重名的条目 " + kPage) << spelled << summary(r);
     EXPECT_EQ(exit_status({r}), 2) << spelled;
   }
 }

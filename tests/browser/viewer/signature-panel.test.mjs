@@ -112,7 +112,7 @@ test('with a host the panel shows each verdict and check, and a click on the sea
 
 test('a report the host cannot make is said in the panel, never as a verdict', { skip }, async () => {
   const bytes = [...readFileSync(join(corpus('ofd'), 'SignScaleError.ofd'))];
-  const page = await hostPage(ctx, { replies: { read_file: bytes, verify_signatures: { error: '无法读取文件：/docs/gone.ofd（No such file or directory）' } } });
+  const page = await hostPage(ctx, { replies: { read_file: bytes, verify_signatures: { error: '无法读取文件：/docs/gone.ofd（文件不存在）' } } });
   await loadViewer(page, ctx.url);
   await page.evaluate(() => window.__lumvo.open('/docs/gone.ofd'));
   await page.waitForSelector('#pages [data-signature]', { timeout: 30000 });

@@ -6,7 +6,7 @@
 import { readFileSync, readdirSync } from 'node:fs';
 import { deflateRawSync } from 'node:zlib';
 import { openBrowser } from '../tests/support/browser.mjs';
-import { NS, ofdFixture, ofdXml, pageXml, pathObject, textObject } from '../tests/support/ofd-fixture.mjs';
+import { NS, ofdFixture, ofdXml, pageXml, pathObject, signatureFiles, textObject } from '../tests/support/ofd-fixture.mjs';
 import { openViewer } from '../tests/browser/viewer/viewer-fixtures.mjs';
 import { printTable } from './ofd-table.mjs';
 
@@ -62,6 +62,17 @@ function encodings() {
   return ofdFixture({ files: { 'OFD.xml': utf16, 'Doc_0/Pages/Page_0/Content.xml': gbk } });
 }
 
+/** A signature value that is one SEQUENCE of n empty elements (NULL), 2n bytes inflated. */
+function emptyElements(n) {
+  const body = Buffer.from(new Uint16Array(n).fill(0x0005).buffer);
+  return Buffer.concat([Buffer.from([0x30, 0x84]), Buffer.from(new Uint32Array([body.length]).buffer).reverse(), body]);
+}
+const sealedWith = (value) => ofdFixture({
+  pages: [pageXml(line)],
+  signatures: 'Doc_0/Signs/Signatures.xml',
+  files: signatureFiles({ value, stamps: [{ page: 1, box: '10 10 40 40' }] }),
+});
+
 const PAGE = 'Doc_0/Pages/Page_0/Content.xml';
 const CASES = [
   ['page entry → 1 GB, declared 1 GB', () => ofdFixture({ files: { [PAGE]: bombEntry(1024 * MiB) } })],
@@ -82,6 +93,8 @@ const CASES = [
   ['PhysicalBox -210 -297', () => ofdFixture({ box: '-210 -297 -210 -297', pages: [pageXml(line)] })],
   ['PhysicalBox 1e308, path at 1e21', () => ofdFixture({ box: '0 0 1e308 1e308', pages: [pageXml(pathObject({ data: 'M 0 0 L 1e21 5 L 5 5' }))] })],
   ['UTF-16 OFD.xml, GB2312 page', encodings],
+  ['seal value of 1,500,000 empty DER elements', () => sealedWith(emptyElements(1500000))],
+  ['seal value → 100 MB, declared 100 MB', () => sealedWith(bombEntry(100 * MiB))],
 ];
 
 /** Peak resident memory (VmHWM) of the renderer processes of the Chromium using `profile`, in MB. */

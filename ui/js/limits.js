@@ -12,6 +12,10 @@ export const LIMITS = {
   xmlEntryBytes: 16 * MiB,
   /** Decompressed bytes that one package may hold at once (its read entries are kept). */
   packageBytes: 512 * MiB,
+  /** Largest signature value or seal file read for its seal (picture, name, time). */
+  signatureBytes: 4 * MiB,
+  /** DER elements read from one signature value or seal: real ones hold a few hundred. */
+  derElements: 20000,
   /** Objects one page may draw, counting everything that composite objects expand to. */
   pageObjects: 6000,
   /**

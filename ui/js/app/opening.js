@@ -13,6 +13,7 @@ import { pushRecent } from './recent.js';
 import { openInNewTab } from './tabs.js';
 import { opensBegin, opensEnd } from './viewers.js';
 import { docStatusPieces } from './doc-status.js';
+import { showTrustWarnings } from './trust-bar.js';
 import { detectKind, baseName } from './doc-kind.js';
 import { isOutlineOpen, buildOutline } from './outline.js';
 import { mark } from '../trace.js';
@@ -102,6 +103,7 @@ export async function openFromBytes(viewer, bytes, name, path, show) {
   mark('document-parsed', engine);
   viewer.load(engine, { name: name || `未命名.${kind}`, path: path || '' });
   viewer.statusHtml = statusMarkup(docStatusPieces(engine, parseMs));
+  showTrustWarnings(viewer);
 
   viewer.hold();
   show();

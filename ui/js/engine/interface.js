@@ -71,6 +71,10 @@ export const PURPOSES = Object.freeze(['screen', 'thumbnail', 'export', 'print']
  * @property {() => Uint8Array} sourceBytes
  * @property {{title?:string, author?:string, drawnWith?:string, fonts?:{embedded:boolean, repaired?:boolean, file?:string}[],
  *            fontWarnings?:string[]}} meta   `fonts` and `fontWarnings` for an engine that draws with the file's own fonts
+ * @property {() => string[]} [warnings]
+ *           What the reader must know before trusting the drawn pages (a package that may show
+ *           other content than its signatures cover): sentences for the user, shown over the
+ *           pages while the document is open. Absent or empty when there is nothing to say.
  * @property {() => void} activate      Before the document's pages are drawn again (its tab shown).
  * @property {() => void} release       When its tab is hidden or closed: page-wide resources it can give back.
  * @property {() => Promise<void>} destroy

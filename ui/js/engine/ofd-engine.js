@@ -62,6 +62,7 @@ export function ofdEngine(ofd, doc, bytes) {
       fonts: [...doc.fonts.values()],
       get fontWarnings() { return [...doc.fontWarnings]; },
     },
+    warnings: () => ofd.trustWarnings(doc),
     // its fonts stay in the page while it is open (each Document's families are its own)
     activate() {},
     release() {},

@@ -6,6 +6,7 @@ import { clippedGroup, rectClip } from './clips.js';
 import { findSealPicture } from './der.js';
 import { attr, collect, deepText, dirOf, first, parseBox, parseXml, resolvePath } from './xml.js';
 import { svgEl, XLINK_NS } from './svg.js';
+import { LIMITS } from '../limits.js';
 
 const MAGIC = [
   [[0x89, 0x50, 0x4e, 0x47], 'image/png'], [[0xff, 0xd8], 'image/jpeg'], [[0x47, 0x49, 0x46], 'image/gif'],
@@ -58,9 +59,22 @@ export function signatureList(doc) {
   return doc.signatureList;
 }
 
+/**
+ * The bytes of a signature value or seal file, or undefined when it is missing or cannot be
+ * read within the budget (said on the console): the next source may still serve.
+ */
+export async function readSignatureFile(doc, path) {
+  try {
+    return await doc.zip.read(path, LIMITS.signatureBytes);
+  } catch (err) {
+    console.warn('签章数据', String(err?.message ?? err));
+    return undefined;
+  }
+}
+
 async function pictureOf(doc, sig) {
   for (const src of sig.sources) {
-    const bytes = await doc.zip.read(src);
+    const bytes = await readSignatureFile(doc, src);
     const picture = bytes && findSealPicture(bytes);
     if (picture) return picture;
   }

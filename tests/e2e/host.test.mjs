@@ -34,7 +34,7 @@ describe('desktop host', { skip }, () => {
       await waitFor(() => recentOf(box).includes(first), `${first} in the recent list`, 30000);
 
       // A later launch hands its document over and ends at once; the first keeps running.
-      const later = await runApp(box, ['--some-flag', second], 2000);
+      const later = await runApp(box, [second], 2000);
       assert.equal(later.killed, false, 'the later launch ended by itself');
       assert.equal(later.code, 0, later.stderr);
       assert.ok(app.running(), 'the first instance still runs');

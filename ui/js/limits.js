@@ -24,6 +24,12 @@ export const LIMITS = {
   objectChars: 10000,
   /** Characters one page may draw. */
   pageChars: 100000,
+  /**
+   * Nesting of XML elements kept in a part the parser refuses for its depth (it stops at a
+   * few thousand levels): deeper elements are left out. A page nests about ten levels, an
+   * outline a handful more; a crafted file nests thousands.
+   */
+  xmlDepth: 256,
   /** Nesting of composite objects inside composite objects. */
   compositeDepth: 8,
   /** Largest page side in millimetres; a larger (or non-positive) box is not a page size. */

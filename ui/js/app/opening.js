@@ -117,6 +117,7 @@ export async function openFromBytes(viewer, bytes, name, path, show) {
     if (jump > 0 && jump < viewer.pageCount) viewer.goPage(jump, { smooth: false });
   }
   bus.dispatch('documentloaded', { viewer });
+  for (const note of engine.meta?.notes ?? []) toast(note, 'info', 6000);
   endOpenBusy();
   return true;
 }

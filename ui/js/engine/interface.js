@@ -70,7 +70,8 @@ export const PURPOSES = Object.freeze(['screen', 'thumbnail', 'export', 'print']
  * @property {() => Promise<OutlineEntry[]>} outline
  * @property {() => Uint8Array} sourceBytes
  * @property {{title?:string, author?:string, drawnWith?:string, fonts?:{embedded:boolean, repaired?:boolean, file?:string}[],
- *            fontWarnings?:string[]}} meta   `fonts` and `fontWarnings` for an engine that draws with the file's own fonts
+ *            fontWarnings?:string[], notes?:string[]}} meta   `fonts` and `fontWarnings` for an engine that draws with the file's own fonts;
+ *           `notes`: what of the document as a whole was left out (an outline nested too deep), in the reader's words
  * @property {() => void} activate      Before the document's pages are drawn again (its tab shown).
  * @property {() => void} release       When its tab is hidden or closed: page-wide resources it can give back.
  * @property {() => Promise<void>} destroy

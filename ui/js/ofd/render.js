@@ -2,7 +2,7 @@
 // templates, the page's content, foreground templates, annotations and seals, in that order.
 
 import { recordPageArea } from './areas.js';
-import { checkCancelled, cutNote, pageBudget } from './budget.js';
+import { checkCancelled, cutNote, noteTrimmed, pageBudget } from './budget.js';
 import { drawAnnotations } from './annotations.js';
 import { drawChildren } from './content.js';
 import { drawSeals } from './seals.js';
@@ -66,7 +66,7 @@ async function parsePageFile(doc, path) {
       return xml;
     }
   }
-  return parseXml(text, path);
+  return parseXml(text, path, { trimDeep: true });
 }
 
 // The page view and the thumbnail rail draw the same pages at about the same time: the
@@ -135,6 +135,7 @@ export async function renderPage(doc, index, rotation = 0, { signal, waitedFor =
   const rc = renderContext(doc, svg, signal, waitedFor ? LIMITS.waitedForSliceMs : LIMITS.sliceMs);
   checkCancelled(rc);
   if (shortened.has(xml)) rc.budget.cut.add('objects');
+  noteTrimmed(rc, xml);
   await drawTemplates(root, rc, container, 'Background');
   await drawChildren(root, rc, container);
   await drawTemplates(root, rc, container, 'Foreground');

@@ -32,6 +32,13 @@ export const LIMITS = {
   xmlDepth: 256,
   /** Nesting of composite objects inside composite objects. */
   compositeDepth: 8,
+  /**
+   * Pixels one image may declare (width × height). Decoders allocate by the declared size, at
+   * one to four bytes a pixel, whatever the file's own size: a 1.6 KB JBIG2 file may declare
+   * 60000 × 60000. A scan of an A3 sheet at 600 dpi has 7016 × 9921 ≈ 70 million pixels, the
+   * most a scanned page needs; drawn on a canvas that is 280 MB. A larger image is left out.
+   */
+  imagePixels: 75e6,
   /** Largest page side in millimetres; a larger (or non-positive) box is not a page size. */
   pageSideMM: 100000,
   /** Largest coordinate written into SVG, in millimetres: beyond it numbers lose all meaning. */

@@ -87,7 +87,7 @@ export function noteOversized(rc) {
 }
 
 /** The pixel budget of one image in the words of a note ("7500 万"). */
-export const pixelBudgetText = () => `${Math.round(LIMITS.imagePixels / 1e4)} 万`;
+const pixelBudgetText = () => `${Math.round(LIMITS.imagePixels / 1e4)} 万`;
 
 /** The note for a page the budget cut, or undefined. */
 export function cutNote(rc) {
@@ -97,6 +97,6 @@ export function cutNote(rc) {
   if (cut.has('objects')) notes.push(`本页内容过多，只绘制了前 ${LIMITS.pageObjects} 个对象`);
   else if (cut.has('chars')) notes.push('本页文字过多，只绘制了其中一部分');
   if (cut.has('depth')) notes.push(`本页内容层级过深，已省略第 ${LIMITS.xmlDepth} 层以下的部分`);
-  if (cut.has('image')) notes.push(`本页有图片过大（超过 ${pixelBudgetText()} 像素），未绘制`);
+  if (cut.has('image')) notes.push(`本页有图片过大（超过 ${pixelBudgetText()}像素），未绘制`);
   return notes.join('；');
 }

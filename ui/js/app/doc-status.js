@@ -28,7 +28,7 @@ function fontNote(records) {
   const fonts = records.filter(Boolean);
   const embedded = fonts.filter((f) => f.embedded).length;
   const repaired = fonts.filter((f) => f.embedded && f.repaired).length;
-  const replaced = fonts.filter((f) => f.file && !f.embedded).length;
+  const replaced = fonts.filter((f) => f.file && !f.embedded && !f.noOutlines).length;
   const details = [repaired && `修复 ${repaired} 个`, replaced && `替换 ${replaced} 个`].filter(Boolean);
   return `内嵌字体 ${embedded} 个${details.length ? `（${details.join('，')}）` : ''}`;
 }

@@ -35,7 +35,14 @@ export const PURPOSES = Object.freeze(['screen', 'thumbnail', 'export', 'print']
  * are worked out when read may offer `charBox(k)`, the box `chars[k]` without the others.
  * @typedef {{str:string, chars:{x:number,y:number,w:number,h:number}[], angle:number,
  *            vertical:boolean, fontSize:number, charBox?:(k:number) => {x:number,y:number,w:number,h:number}}} TextRun
- * @typedef {{runs:TextRun[]}} PageText
+ * @typedef {{runs:TextRun[], cut?:PageTextCut}} PageText
+ */
+
+/**
+ * What a page's text leaves out because the engine draws only part of the page: its first
+ * `objects` objects, part of its characters (`chars`), or what lies above `depth` levels of
+ * nesting. The text is that of what is drawn; absent for a whole page.
+ * @typedef {{objects?:number, chars?:boolean, depth?:number}} PageTextCut
  */
 
 /**

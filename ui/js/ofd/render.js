@@ -53,6 +53,11 @@ export function pageCanvas(W, H, index, rotation) {
 // Parsed page files that were shortened before parsing: their pages say they were cut.
 const shortened = new WeakSet();
 
+/** Whether a parsed page file holds only the objects the page can draw (the rest cut before parsing). */
+export function wasShortened(xml) {
+  return shortened.has(xml);
+}
+
 async function parsePageFile(doc, path) {
   const text = await doc.zip.text(path);
   if (!text) throw new Error(`页面内容缺失：${path}`);

@@ -77,7 +77,7 @@ function makeHandle(bytes, dv, { entries, damaged }) {
 
   function admit(entry, key, limit) {
     if (entry.flags & 1) throw new Error(`条目 ${key} 已加密，无法读取`);
-    if (entry.method !== 0 && entry.method !== 8) throw new Error(`不支持的压缩方式（method=${entry.method}）：${key}`);
+    if (entry.method !== 0 && entry.method !== 8) throw new Error(`不支持的压缩方式（编号 ${entry.method}）：${key}`);
     if (entry.size > limit) throw new Error(`条目 ${key} 解压后有 ${megabytes(entry.size)}，超过单个条目 ${megabytes(limit)} 的上限`);
     if (used + entry.size > LIMITS.packageBytes) throw Object.assign(new Error(`OFD 包解压后的数据超过 ${megabytes(LIMITS.packageBytes)} 的上限，条目 ${key} 未读取`), { budget: true });
   }

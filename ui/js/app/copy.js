@@ -6,13 +6,14 @@ import { toast } from './feedback.js';
 import { beginBusy } from './busy.js';
 import { readingText } from '../find/reading-order.js';
 import { cutTextNote } from '../find/cut-notes.js';
+import { userMessage } from '../error-text.js';
 
 /** Characters that are not white space (the ideographic space counts as white space). */
 export function nonSpaceCount(text) {
   return String(text).replace(/\s/gu, '').length;
 }
 
-const errorText = (err) => (err && err.message) || String(err);
+const errorText = userMessage;
 
 /** The selected text when the selection started inside the pages and holds more than white space. */
 export function selectedPageText() {

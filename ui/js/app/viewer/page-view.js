@@ -4,6 +4,7 @@
 import { el } from '../dom.js';
 import { isAbort } from '../../engine/interface.js';
 import { RenderingStates } from './rendering-states.js';
+import { userMessage } from '../../error-text.js';
 
 /** A drawing that differs from the page's width by more than this share is drawn again. */
 const STALE_SHARE = 0.02;
@@ -12,7 +13,7 @@ const SCREEN_PIXEL_RATIO_CAP = 2.5;
 function errorBox(i, err) {
   return el('div', { class: 'page-error' }, [
     el('div', { text: `第 ${i + 1} 页渲染失败` }),
-    el('div', { class: 'page-error-msg', text: String(err?.message ?? err ?? '') }),
+    el('div', { class: 'page-error-msg', text: userMessage(err) }),
   ]);
 }
 

@@ -62,12 +62,14 @@ async function parsePageFile(doc, path) {
   const text = await doc.zip.text(path);
   if (!text) throw new Error(`页面内容缺失：${path}`);
   if (text.length > LIMITS.hugePageChars) {
-    // Only the objects the page can draw; when the scanner gives up or the shortened text
-    // does not parse, the whole text is parsed (and a malformed one reported) as written.
-    const short = shortenPage(text, LIMITS.pageObjects);
-    const xml = short === undefined ? undefined : parseXmlQuietly(short);
+    // Only the objects the page can draw, and of their codes only the characters it can
+    // draw and one more (so that drawing sees there was more); when the scanner gives up or
+    // the shortened text does not parse, the whole text is parsed (and a malformed one
+    // reported) as written.
+    const short = shortenPage(text, LIMITS.pageObjects, LIMITS.objectChars + 1);
+    const xml = short === undefined ? undefined : parseXmlQuietly(short.text);
     if (xml) {
-      shortened.add(xml);
+      if (short.objectsLeftOut) shortened.add(xml);
       return xml;
     }
   }

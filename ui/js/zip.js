@@ -6,7 +6,7 @@ import { LIMITS, megabytes } from './limits.js';
 import { crc32 } from './exporter/crc32.js';
 import { EOCD_SIZE, findEocd, normalize, readDirectory, SIG_CENTRAL, SIG_EOCD } from './zip/directory.js';
 import { inflateBounded } from './zip/inflate.js';
-import { decodeText } from './zip/text.js';
+import { decodeTextInTurns } from './zip/text.js';
 
 export { normalize, SIG_CENTRAL, SIG_EOCD };
 
@@ -123,7 +123,7 @@ function makeHandle(bytes, dv, { entries, damaged }) {
 
   async function text(name) {
     const data = await read(name, LIMITS.xmlEntryBytes);
-    return data === undefined ? undefined : decodeText(data);
+    return data === undefined ? undefined : decodeTextInTurns(data);
   }
 
   return {

@@ -11,6 +11,7 @@ import { shortenPage } from './page-scan.js';
 import { parseXml, parseXmlQuietly } from './xml.js';
 import { LIMITS } from '../limits.js';
 import { plain, svgEl, SVG_NS } from './svg.js';
+import { nextTask } from '../engine/next-task.js';
 
 export { buildObject } from './content.js';
 
@@ -67,6 +68,7 @@ async function parsePageFile(doc, path) {
     // the shortened text does not parse, the whole text is parsed (and a malformed one
     // reported) as written.
     const short = shortenPage(text, LIMITS.pageObjects, LIMITS.objectChars + 1);
+    await nextTask();
     const xml = short === undefined ? undefined : parseXmlQuietly(short.text);
     if (xml) {
       if (short.objectsLeftOut) shortened.add(xml);

@@ -104,7 +104,7 @@ test('an unsupported method fails only reads of its own entry, and a failed read
     const fail = async (p) => { try { await p; return null; } catch (e) { return e.message; } };
     return { a: await fail(z.read('Doc_0/b.bz2')), b: await fail(z.text('/Doc_0/b.bz2')), cached: z.cache.has('Doc_0/b.bz2'), ok: await z.text('ok.xml') };
   });
-  assert.deepEqual(r, { a: '不支持的压缩方式（method=12）：Doc_0/b.bz2', b: '不支持的压缩方式（method=12）：Doc_0/b.bz2', cached: false, ok: 'fine' });
+  assert.deepEqual(r, { a: '不支持的压缩方式（编号 12）：Doc_0/b.bz2', b: '不支持的压缩方式（编号 12）：Doc_0/b.bz2', cached: false, ok: 'fine' });
 });
 
 test('a broken third central record loses only its own entry: the walk goes on at the next record', async () => {

@@ -6,7 +6,7 @@ import { LIMITS, megabytes } from './limits.js';
 import { crc32 } from './exporter/crc32.js';
 import { EOCD_SIZE, findEocd, normalize, readDirectory, SIG_CENTRAL, SIG_EOCD } from './zip/directory.js';
 import { inflateBounded } from './zip/inflate.js';
-import { decodeText } from './zip/text.js';
+import { decodeTextInTurns } from './zip/text.js';
 
 export { normalize, SIG_CENTRAL, SIG_EOCD };
 
@@ -83,7 +83,7 @@ function makeHandle(bytes, dv, { entries, damaged }) {
 
   function admit(entry, key, limit) {
     if (entry.flags & 1) throw new Error(`条目 ${key} 已加密，无法读取`);
-    if (entry.method !== 0 && entry.method !== 8) throw new Error(`不支持的压缩方式（method=${entry.method}）：${key}`);
+    if (entry.method !== 0 && entry.method !== 8) throw new Error(`不支持的压缩方式（编号 ${entry.method}）：${key}`);
     if (entry.size > limit) throw new Error(`条目 ${key} 解压后有 ${megabytes(entry.size)}，超过单个条目 ${megabytes(limit)} 的上限`);
     if (used + entry.size > LIMITS.packageBytes) throw Object.assign(new Error(`OFD 包解压后的数据超过 ${megabytes(LIMITS.packageBytes)} 的上限，条目 ${key} 未读取`), { budget: true });
   }
@@ -129,7 +129,7 @@ function makeHandle(bytes, dv, { entries, damaged }) {
 
   async function text(name) {
     const data = await read(name, LIMITS.xmlEntryBytes);
-    return data === undefined ? undefined : decodeText(data);
+    return data === undefined ? undefined : decodeTextInTurns(data);
   }
 
   return {

@@ -3,6 +3,7 @@ import { state } from './state.js';
 import { $, lastComponent } from './dom.js';
 import { readLocalFile } from './bridge.js';
 import { toast } from './feedback.js';
+import { userMessage } from '../error-text.js';
 import { beginBusy } from './busy.js';
 import { statusMarkup } from './status.js';
 import { bus } from './event-bus.js';
@@ -47,7 +48,7 @@ export function endOpenBusy() {
 
 function openFailed(err) {
   endOpenBusy();
-  toast(`打开失败：${err?.message ?? err}`, 'err', 6000);
+  toast(`打开失败：${userMessage(err)}`, 'err', 6000);
 }
 
 export function openByPath(path) {
@@ -119,6 +120,7 @@ export async function openFromBytes(viewer, bytes, name, path, show) {
     if (jump > 0 && jump < viewer.pageCount) viewer.goPage(jump, { smooth: false });
   }
   bus.dispatch('documentloaded', { viewer });
+  for (const note of engine.meta?.notes ?? []) toast(note, 'info', 6000);
   endOpenBusy();
   return true;
 }

@@ -1,6 +1,7 @@
 // Annotations drawn over their page: every visible Annot of the page's annotation files,
 // from its Appearance, placed and cut to the appearance's boundary.
 
+import { noteTrimmed } from './budget.js';
 import { rectClip } from './clips.js';
 import { drawChildren } from './content.js';
 import { attr, collect, deepText, dirOf, first, parseBox, parseXml, resolvePath } from './xml.js';
@@ -9,7 +10,7 @@ import { isAbort } from '../engine/interface.js';
 
 export async function readXml(doc, path) {
   const text = path ? await doc.zip.text(path) : undefined;
-  return text ? parseXml(text, path).documentElement : undefined;
+  return text ? parseXml(text, path, { trimDeep: true }).documentElement : undefined;
 }
 
 /** Page ID → annotation file paths, read once per Document. */
@@ -91,6 +92,7 @@ export async function drawAnnotations(page, rc, container) {
   for (const file of files) {
     try {
       const root = await readXml(rc.doc, file);
+      noteTrimmed(rc, root);
       for (const annot of collect(root, 'Annot')) {
         if (visible(annot)) await drawAnnot(annot, rc, container);
       }

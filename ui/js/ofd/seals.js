@@ -2,6 +2,7 @@
 // signature value (or its seal file) drawn at each stamp's boundary on its page. Only the
 // picture is shown; the signature is not verified.
 
+import { admitPixels, declaredImageSize } from './image-size.js';
 import { clippedGroup, rectClip } from './clips.js';
 import { findSealPicture } from './der.js';
 import { attr, collect, deepText, dirOf, first, parseBox, parseXml, resolvePath } from './xml.js';
@@ -102,6 +103,8 @@ function sealArt(doc, sig) {
       const picture = await pictureOf(doc, sig);
       const kind = kindOf(picture) || (picture.type === 'ofd' ? 'ofd' : `image/${picture.type === 'jpg' ? 'jpeg' : picture.type}`);
       if (kind === 'ofd') return { svg: await ofdSealNode(doc, picture.data) };
+      const size = declaredImageSize(picture.data);
+      if (size) admitPixels(size.width, size.height);
       const url = URL.createObjectURL(new Blob([picture.data], { type: kind }));
       doc.imageURLCache.set(`seal:${sig.id}`, url);
       return { url };

@@ -11,7 +11,7 @@ import {
 } from './pageview.js';
 import { closeTab, cycleTab } from './tabs.js';
 import { isSettingsOpen, openSettings, closeSettings } from './settings.js';
-import { selectedPageText, copySelection, copyCurrentText, nonSpaceCount, currentTextLayer, selectNodeText } from './copy.js';
+import { hasSelectedText, selectedPageText, copySelection, copyCurrentText, nonSpaceCount, currentTextLayer, selectNodeText } from './copy.js';
 import { toggleRail } from './rail.js';
 import { toggleOutline } from './outline.js';
 import { toggleSignaturePanel } from './signature-panel.js';
@@ -44,6 +44,13 @@ export function registerViewerActions() {
       label: () => `复制选中内容（${nonSpaceCount(selectedPageText())} 字）`,
       run: copySelection,
       enabled: () => !!selectedPageText(),
+      keys: ['Ctrl+C'],
+    },
+    // The platform's copy of an empty or blank selection would replace what the clipboard holds.
+    copyNothing: {
+      label: '复制（未选中文字）',
+      run: copySelection,
+      enabled: () => !hasSelectedText(),
       keys: ['Ctrl+C'],
     },
     selectPageText: {

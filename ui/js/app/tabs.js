@@ -79,7 +79,8 @@ export function moveTab(from, to) {
 /**
  * The single entry for opening: a duplicate path switches to its tab; otherwise a new tab
  * (active at once, showing "新标签页") whose viewer is shown when its document is read. A
- * failed open removes the tab and the tab active before is active again.
+ * failed open removes the tab and the tab active before is active again. Resolves with whether
+ * the document is open (shown now, or already open in a tab).
  */
 export async function openInNewTab(bytes, name, path) {
   if (path) {
@@ -87,7 +88,7 @@ export async function openInNewTab(bytes, name, path) {
     if (open) {
       endOpenBusy();
       if (open.id !== state.activeTabId) switchTab(open.id);
-      return;
+      return true;
     }
   }
   const previousId = state.activeTabId;
@@ -110,6 +111,7 @@ export async function openInNewTab(bytes, name, path) {
     }
     renderTabs();
   }
+  return shown;
 }
 
 function tabElement(tab, isActive) {

@@ -13,6 +13,11 @@ import { revealActiveTab } from './tab-strip.js';
 
 export const NEW_TAB_NAME = '新标签页';
 
+/** The name a tab shows: its document's, or "新标签页" while it opens. */
+export function tabLabel(tab) {
+  return (tab.loaded && tab.viewer.name) || NEW_TAB_NAME;
+}
+
 export function activeTab() {
   return state.tabs.find((t) => t.id === state.activeTabId) || null;
 }
@@ -122,7 +127,7 @@ function tabElement(tab, isActive) {
   el.dataset.tip = (tab.loaded && (live.path || live.name)) || NEW_TAB_NAME;
   const name = document.createElement('span');
   name.className = 'tab-name';
-  name.textContent = (tab.loaded && live.name) || NEW_TAB_NAME;
+  name.textContent = tabLabel(tab);
   const close = document.createElement('span');
   close.className = 'tab-close';
   close.textContent = '×';

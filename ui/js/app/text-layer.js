@@ -72,10 +72,11 @@ export function buildTextLayer(pageText, size, rotation = 0) {
   layer.style.height = `${height.toFixed(2)}px`;
   for (const line of lines) {
     let previous = null;
-    for (const { run: index, sep } of line) {
+    for (const { run: index, from, to, sep } of line) {
       const run = pageText.runs[index];
       if (sep && previous) previous.textContent += sep;
       for (const { ch, unit } of charsOf(run.str)) {
+        if (unit < from || unit >= to) continue;
         const box = run.chars[unit];
         if (!box) continue;
         previous = charSpan(ch, box, frame);

@@ -26,7 +26,8 @@ function shuffledPage() {
     ].join(''))],
   });
 }
-const READING = '左边 右边\n第二行文字\n合计12345\n竖排';
+// the column beside the first line is read with that line's band, before the lines below it
+const READING = '左边 右边\n竖排\n第二行文字\n合计12345';
 
 let ctx;
 before(async () => {
@@ -58,6 +59,42 @@ test('a whole OFD page copies in reading order, by the copy button and by Ctrl+A
 });
 
 const invoiceSkip = corpus('ofd') ? false : 'corpus OFD folder absent';
+
+/** Lines of the sample invoice that its copied text holds one after another. */
+const INVOICE_RUNS = [
+  ['重庆增值税电子普通发票', '发票代码：050001700111', '发票号码：99999951', '开票日期：2020年10月10日'],
+  ['购买方', '名称：科游迈利有限公司', '纳税人识别号：9150010807MGZHI002', '地址、电话：北京海淀区西钓鱼台嘉园北门13392342520',
+    '开户行及账号：北京农商行32445333322211', '密码区',
+    '00664<120+*+2-984159/29<+>17+8*-62/3/73869<1*43--427<530612-9<1/027<171476/*041+935+583+8<6+4/+5<-01032919663911',
+    '项目名称 规格型号 单位 数量 单价 金额 税率 税额'],
+  ['销售方', '名称：杭州融易算企业管理咨询有限公司', '纳税人识别号：91500106MA2CE71F65', '地址、电话：北京市海淀区颐和园西路一亩园11号',
+    '开户行及账号：建设银行625555888900998711', '备注', '收款人：张一诺 复核：张嘉诺 开票人：任盈盈'],
+];
+
+/** Whether the text's lines hold each run of lines in a row, the runs in order. */
+function holdsRuns(text, runs) {
+  const lines = text.split('\n');
+  let from = 0;
+  for (const want of runs) {
+    const at = lines.indexOf(want[0], from);
+    if (at < 0 || lines.slice(at, at + want.length).join('\n') !== want.join('\n')) return false;
+    from = at + want.length;
+  }
+  return true;
+}
+
+test('the sample invoice copies a label with its value, one to a line, by the copy button and by Ctrl+A', { skip: invoiceSkip }, async () => {
+  const { page } = ctx;
+  await openDocs(page, '/corpus/ofd/发票示例.ofd');
+  await waitTextLayer(page, 0);
+  await page.click('#btnCopy');
+  await page.waitForFunction(() => window.__toastLog.some((t) => t.startsWith('已复制') || t.startsWith('复制失败')));
+  const copied = await clipboard(page);
+  assert.ok(holdsRuns(copied, INVOICE_RUNS), copied);
+  await page.mouse.click(600, 500);
+  await page.keyboard.press('Control+a');
+  assert.equal(await page.evaluate(() => window.getSelection().toString()), copied);
+});
 
 test('a mouse selection across the sample invoice\'s buyer copies its name', { skip: invoiceSkip }, async () => {
   const { page } = ctx;

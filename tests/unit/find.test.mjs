@@ -1,10 +1,9 @@
-// Find's pure parts in Node: folding, matching, the boxes of a match, reading order, the
+// Find's pure parts in Node: folding, matching, the boxes of a match, the
 // turn of a highlight, the search controller over fake page texts and the store of their texts.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { foldPageText, foldQuery } from '../../ui/js/find/normalize.js';
 import { findMatches, matchRects } from '../../ui/js/find/match.js';
-import { readingText } from '../../ui/js/find/reading-order.js';
 import { displayRect } from '../../ui/js/find/highlights.js';
 import { createFindController } from '../../ui/js/find/controller.js';
 import { createTextStore } from '../../ui/js/find/text-store.js';
@@ -53,22 +52,6 @@ test('the boxes of a match: merged along a line or a column, apart across lines'
   assert.deepEqual(rects('金额12'), [[{ x: 12, y: 10, w: 4, h: 1 }]]);
   assert.deepEqual(rects('1234'), [[{ x: 14, y: 10, w: 2, h: 1 }, { x: 0, y: 20, w: 2, h: 1 }]]);
   assert.deepEqual(rects('竖排'), [[{ x: 50, y: 0, w: 1, h: 2 }]]);
-});
-
-test('reading order: lines top to bottom, runs left to right, spaces for gaps, columns right to left', () => {
-  const runs = [
-    run('第二行', 0, 10),
-    run('右', 20, 0),
-    run('左边', 0, 0),
-    run('Total', 0, 20),
-    run('12', 6, 20), // one character's gap after "Total"
-    run('34', 8, 20), // straight after "12"
-    run('右列', 90, 0, { vertical: true }),
-    run('左列', 80, 0, { vertical: true }),
-    run('spaced', 0, 30, { gap: 1 }),
-    run('out', 12, 30, { gap: 1 }), // the run's own letter spacing, no wider
-  ];
-  assert.equal(readingText({ runs }), '左边 右\n第二行\nTotal 1234\nspacedout\n右列\n左列');
 });
 
 test('a highlight turns with the page: 0, 90, 180 and 270 degrees', () => {

@@ -163,27 +163,52 @@ const ctrlKeyOnLayer = (key, i, { select = false } = {}) => page.evaluate(async 
   return { prevented: ev.defaultPrevented, picked, text: s.toString(), anchor: layerOf(s.anchorNode), focus: layerOf(s.focusNode) };
 }, [key, i, select]);
 
-test('Ctrl+C copies page text only when it is selected inside the pages', async () => {
+/**
+ * Selects what `pick` (run in the page, given page 1's first text node) returns as
+ * [node, start, end]; nothing when it returns null.
+ */
+const selectIn = (pick) => page.evaluate((src) => {
+  const text = document.querySelector('#pages .page[data-index="0"] .textLayer span').firstChild;
+  const picked = (0, eval)(src)(text);
+  getSelection().removeAllRanges();
+  if (!picked) return;
+  const [node, start, end] = picked;
+  const range = document.createRange();
+  range.setStart(node, start);
+  range.setEnd(node, end);
+  getSelection().addRange(range);
+}, pick.toString());
+
+test('Ctrl+C copies page text only when it is selected inside the pages, and never empties the clipboard', async () => {
   await openDocs(page, LONG);
-  await page.evaluate(() => navigator.clipboard.writeText('before'));
-
-  await page.keyboard.press('Control+c'); // nothing selected: left to the platform
-  assert.equal((await lastKey()).prevented, false);
-
-  await page.evaluate(() => { // a selection in the toolbar is not the viewer's to copy
-    const range = document.createRange();
-    range.selectNodeContents(document.getElementById('docName'));
-    getSelection().removeAllRanges();
-    getSelection().addRange(range);
-  });
-  await page.keyboard.press('Control+c');
-  assert.equal((await lastKey()).prevented, false);
+  await waitPageDrawn(page, 0);
+  const clipboard = () => page.evaluate(() => navigator.clipboard.readText());
+  const cases = [
+    // [what is selected, whether the viewer takes the key]
+    ['nothing', () => null, true],
+    ['a caret in the page text', (t) => [t, 2, 2], true],
+    ['the space between two words', (t) => [t, t.data.indexOf(' '), t.data.indexOf(' ') + 1], true],
+    ['the name in the toolbar, which cannot be selected', () => [document.getElementById('docName').firstChild, 0, 3], true],
+    ['selectable text outside the pages: the platform copies it', () => {
+      const note = Object.assign(document.createElement('p'), { textContent: 'note', style: 'user-select:text;-webkit-user-select:text' });
+      document.body.append(note);
+      return [note.firstChild, 0, 4];
+    }, false],
+  ];
+  for (const [what, pick, taken] of cases) {
+    await page.evaluate(() => navigator.clipboard.writeText('before'));
+    await selectIn(pick);
+    await page.keyboard.press('Control+c');
+    if (taken) assert.equal(await clipboard(), 'before', what);
+    assert.equal((await lastKey()).prevented, taken, what);
+  }
+  await waitToast(page, '先选中要复制的文字（PDF 可直接划选）');
 
   const r = await ctrlKeyOnLayer('c', 0, { select: true });
   assert.equal(r.prevented, true);
   const n = r.picked.replace(/\s/g, '').length;
   await waitToast(page, `已复制选中内容（${n} 字）`);
-  assert.equal(await page.evaluate(() => navigator.clipboard.readText()), r.picked);
+  assert.equal(await clipboard(), r.picked);
 });
 
 test('Ctrl+A selects the current page text layer, and only that page', async () => {

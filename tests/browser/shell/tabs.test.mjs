@@ -114,8 +114,18 @@ test('Ctrl+Shift+Tab as WebKitGTK reports it goes back one tab', async () => {
   }
 });
 
+/** The page field and the count beside it. */
+const pageField = () => page.evaluate(() => ({
+  value: document.getElementById('pageInput').value,
+  disabled: document.getElementById('pageInput').disabled,
+  total: document.getElementById('pageTotal').textContent,
+}));
+const NO_PAGE_FIELD = { value: '', disabled: true, total: '' };
+
 test('closing the last tab returns to the empty card and keeps the spread setting', async () => {
+  assert.deepEqual(await pageField(), NO_PAGE_FIELD, 'before any document');
   await openDocs(page, A);
+  assert.deepEqual(await pageField(), { value: '1', disabled: false, total: '/ 3' });
   await page.click('#btnSpread');
   await page.keyboard.press('Control+w');
   const view = await page.evaluate(() => ({
@@ -123,7 +133,6 @@ test('closing the last tab returns to the empty card and keeps the spread settin
     viewer: document.getElementById('viewer').classList.contains('on'),
     name: document.getElementById('docName').textContent,
     title: document.getElementById('docName').hasAttribute('data-tip'),
-    total: document.getElementById('pageTotal').textContent,
     info: document.getElementById('stInfo').textContent,
     zoomDisabled: document.getElementById('btnZoomIn').disabled,
     railOn: document.getElementById('rail').classList.contains('on'),
@@ -131,9 +140,10 @@ test('closing the last tab returns to the empty card and keeps the spread settin
     pages: document.querySelectorAll('#pages > *').length,
   }));
   assert.deepEqual(view, {
-    empty: true, viewer: false, name: '未打开文件', title: false, total: '/ 0', info: '就绪',
+    empty: true, viewer: false, name: '未打开文件', title: false, info: '就绪',
     zoomDisabled: true, railOn: false, strip: 'none', pages: 0,
   });
+  assert.deepEqual(await pageField(), NO_PAGE_FIELD, 'after the last tab closed');
   assert.equal(await viewerState(page, (s) => s.spread), true);
   await openDocs(page, B); // a new tab takes over the spread setting
   assert.equal(await page.textContent('#stMode'), '双页');

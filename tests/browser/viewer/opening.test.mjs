@@ -11,6 +11,9 @@ const mounts = {
   '/docs/title.pdf': { body: pdfWithTitle('a<b> & "c"'), type: PDF_TYPE },
   '/docs/five.pdf': { body: makePdf({ pages: Array.from({ length: 5 }, (_, i) => ({ w: 595, h: 842, text: `Page ${i + 1}` })) }), type: PDF_TYPE },
   '/docs/notes.txt': { body: Buffer.from('plain words, no magic'), type: 'text/plain' },
+  '/docs/damaged.pdf': { body: Buffer.from('%PDF-1.7\nthis is not a PDF body\n'), type: PDF_TYPE },
+  '/docs/damaged.ofd': { body: Buffer.from('PK\x03\x04 not a package'), type: OFD_TYPE },
+  '/docs/nothing.ofd': { body: Buffer.alloc(0), type: OFD_TYPE },
 };
 for (let k = 0; k < 11; k++) mounts[`/docs/r${k}.ofd`] = { body: ofdOfPages(1), type: OFD_TYPE };
 for (const name of ['q1', 'q2', 'q3']) mounts[`/docs/${name}.ofd`] = { body: ofdOfPages(2), type: OFD_TYPE };
@@ -128,6 +131,21 @@ test('the recent list keeps ten paths, newest first, without duplicates, across 
   assert.equal(await text(page, '#docName'), 'r9.ofd');
   const after = await page.evaluate(() => JSON.parse(localStorage.getItem('ofd-recent')).recent);
   assert.deepEqual(after.slice(0, 3), ['/docs/r9.ofd', '/docs/r5.ofd', '/docs/r10.ofd']);
+});
+
+test('only documents that opened enter the recent list; failed opens push nothing out', async () => {
+  const { page, url } = ctx;
+  await openViewer(page, url);
+  await page.evaluate(() => localStorage.clear());
+  await openViewer(page, url);
+  const recent = () => page.evaluate(() => JSON.parse(localStorage.getItem('ofd-recent') || '{}').recent ?? []);
+  for (const p of ['/docs/r1.ofd', '/docs/r2.ofd']) await page.evaluate((path) => window.__lumvo.open(path), p);
+  const failing = ['/docs/damaged.pdf', '/docs/damaged.ofd', '/docs/nothing.ofd', '/docs/notes.txt', '/docs/gone.pdf'];
+  for (const p of failing) await page.evaluate((path) => window.__lumvo.open(path), p);
+  assert.equal((await toasts(page)).length, failing.length);
+  assert.deepEqual(await recent(), ['/docs/r2.ofd', '/docs/r1.ofd']);
+  assert.deepEqual(await page.$$eval('#recentList .recent-item', (els) => els.map((e) => e.dataset.tip)), ['/docs/r2.ofd', '/docs/r1.ofd']);
+  assert.deepEqual(await page.evaluate(() => window.__lumvo.tabs.map((t) => t.name)), ['r1.ofd', 'r2.ofd']);
 });
 
 test('overlapping opens run one at a time in arrival order', async () => {

@@ -43,11 +43,10 @@ export function showViewerChrome() {
   setDocName(hasDoc ? v.name : EMPTY_DOC_NAME, hasDoc ? v.path || v.name : '');
   $('empty').hidden = hasDoc;
   $('viewer').classList.toggle('on', hasDoc);
-  $('pageTotal').textContent = `/ ${hasDoc ? v.pageCount : 0}`;
-  if (hasDoc) {
-    $('pageInput').max = String(v.pageCount);
-    $('pageInput').value = String(v.current + 1);
-  }
+  // without a document the field and its count stay empty (syncToolbarEnabled disables it)
+  $('pageTotal').textContent = hasDoc ? `/ ${v.pageCount}` : '';
+  $('pageInput').max = hasDoc ? String(v.pageCount) : '';
+  $('pageInput').value = hasDoc ? String(v.current + 1) : '';
   showZoom();
   applySpreadUi();
   statusInfoHtml(hasDoc ? v.statusHtml : '');

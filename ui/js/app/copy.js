@@ -15,6 +15,11 @@ export function nonSpaceCount(text) {
 
 const errorText = userMessage;
 
+/** Whether anything but white space is selected, anywhere in the window. */
+export function hasSelectedText() {
+  return /\S/u.test(window.getSelection?.()?.toString() ?? '');
+}
+
 /** The selected text when the selection started inside the pages and holds more than white space. */
 export function selectedPageText() {
   const sel = window.getSelection?.();

@@ -13,6 +13,7 @@ import { bindDropOpen } from './drop-open.js';
 import { bindContextMenu, hideContextMenu } from './context-menu.js';
 import { bindSettings } from './settings.js';
 import { bindTabStrip } from './tab-strip.js';
+import { bindTabList } from './tab-list-menu.js';
 
 const WHEEL_STEP = 1.12;
 
@@ -23,6 +24,7 @@ const BUTTONS = {
   btnZoomIn: 'zoomIn', btnZoomOut: 'zoomOut', zoomLabel: 'zoomReset',
   btnFitWidth: 'fitWidth', btnFitPage: 'fitPage', btnSpread: 'toggleSpread',
   btnOutline: 'toggleOutline', btnSide: 'toggleRail', btnCopy: 'copyPage', btnFind: 'find',
+  btnTabList: 'tabList',
 };
 
 /**
@@ -115,4 +117,5 @@ export function bind() {
   bindContextMenu();
   bindSettings();
   bindTabStrip();
+  bindTabList();
 }

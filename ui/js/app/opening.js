@@ -58,8 +58,7 @@ export function openByPath(path) {
     try {
       busyText('正在读取文件…');
       const bytes = await readLocalFile(path);
-      await openInNewTab(bytes, lastComponent(path), path);
-      pushRecent(path);
+      if (await openInNewTab(bytes, lastComponent(path), path)) pushRecent(path);
     } catch (err) {
       openFailed(err);
     }
@@ -72,8 +71,7 @@ export function openFromFileObj(file, path = '') {
     try {
       busyText('正在读取文件…');
       const bytes = new Uint8Array(await file.arrayBuffer());
-      await openInNewTab(bytes, file.name, path);
-      if (path) pushRecent(path);
+      if (await openInNewTab(bytes, file.name, path) && path) pushRecent(path);
     } catch (err) {
       openFailed(err);
     }

@@ -13,6 +13,11 @@ import { revealActiveTab } from './tab-strip.js';
 
 export const NEW_TAB_NAME = '新标签页';
 
+/** The name a tab shows: its document's, or "新标签页" while it opens. */
+export function tabLabel(tab) {
+  return (tab.loaded && tab.viewer.name) || NEW_TAB_NAME;
+}
+
 export function activeTab() {
   return state.tabs.find((t) => t.id === state.activeTabId) || null;
 }
@@ -79,7 +84,8 @@ export function moveTab(from, to) {
 /**
  * The single entry for opening: a duplicate path switches to its tab; otherwise a new tab
  * (active at once, showing "新标签页") whose viewer is shown when its document is read. A
- * failed open removes the tab and the tab active before is active again.
+ * failed open removes the tab and the tab active before is active again. Resolves with whether
+ * the document is open (shown now, or already open in a tab).
  */
 export async function openInNewTab(bytes, name, path) {
   if (path) {
@@ -87,7 +93,7 @@ export async function openInNewTab(bytes, name, path) {
     if (open) {
       endOpenBusy();
       if (open.id !== state.activeTabId) switchTab(open.id);
-      return;
+      return true;
     }
   }
   const previousId = state.activeTabId;
@@ -110,6 +116,7 @@ export async function openInNewTab(bytes, name, path) {
     }
     renderTabs();
   }
+  return shown;
 }
 
 function tabElement(tab, isActive) {
@@ -120,7 +127,7 @@ function tabElement(tab, isActive) {
   el.dataset.tip = (tab.loaded && (live.path || live.name)) || NEW_TAB_NAME;
   const name = document.createElement('span');
   name.className = 'tab-name';
-  name.textContent = (tab.loaded && live.name) || NEW_TAB_NAME;
+  name.textContent = tabLabel(tab);
   const close = document.createElement('span');
   close.className = 'tab-close';
   close.textContent = '×';

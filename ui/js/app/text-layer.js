@@ -103,16 +103,23 @@ function runSpans(run, frame, grain) {
   return spans;
 }
 
+/** The part [from, to) of a run (code units) that reading order put on a line; the whole run without a range. */
+function partOf(run, from = 0, to = run.str.length) {
+  if (from === 0 && to >= run.str.length) return run;
+  return { ...run, str: run.str.slice(from, to), chars: run.chars.slice(from, to) };
+}
+
 /** The spans of one line: one for the whole line when boxed by line, else those of its runs. */
 function lineSpans(line, runs, frame, grain) {
+  const parts = line.map(({ run, from, to, sep }) => ({ run: partOf(runs[run], from, to), sep }));
   if (grain === 'line') {
-    const text = line.map(({ run, sep }) => sep + runs[run].str).join('');
-    return text ? [charSpan(text, unionBox(line.flatMap(({ run }) => ends(runs[run]))), frame)] : [];
+    const text = parts.map(({ run, sep }) => sep + run.str).join('');
+    return text ? [charSpan(text, unionBox(parts.flatMap(({ run }) => ends(run))), frame)] : [];
   }
   const spans = [];
-  for (const { run, sep } of line) {
+  for (const { run, sep } of parts) {
     if (sep && spans.length) spans[spans.length - 1].textContent += sep;
-    spans.push(...runSpans(runs[run], frame, grain));
+    spans.push(...runSpans(run, frame, grain));
   }
   return spans;
 }

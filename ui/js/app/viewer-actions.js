@@ -10,8 +10,9 @@ import {
   goPage, pageStep, setZoom, fitWidth, fitPage, toggleSpread, rotatePage, rotateAllPages, resetRotation, current, zoom,
 } from './pageview.js';
 import { closeTab, cycleTab } from './tabs.js';
+import { isTabListOpen, closeTabList, toggleTabList } from './tab-list-menu.js';
 import { isSettingsOpen, openSettings, closeSettings } from './settings.js';
-import { selectedPageText, copySelection, copyCurrentText, nonSpaceCount, currentTextLayer, selectNodeText } from './copy.js';
+import { hasSelectedText, selectedPageText, copySelection, copyCurrentText, nonSpaceCount, currentTextLayer, selectNodeText } from './copy.js';
 import { toggleRail } from './rail.js';
 import { toggleOutline } from './outline.js';
 import { toggleSignaturePanel } from './signature-panel.js';
@@ -40,10 +41,18 @@ export async function pickAndOpen() {
 export function registerViewerActions() {
   addActions({
     closeSettings: { label: '关闭设置', run: closeSettings, enabled: isSettingsOpen, keys: ['Escape'], prevent: true },
+    closeTabList: { label: '关闭标签页列表', run: closeTabList, enabled: isTabListOpen, keys: ['Escape'], prevent: true },
     copySelection: {
       label: () => `复制选中内容（${nonSpaceCount(selectedPageText())} 字）`,
       run: copySelection,
       enabled: () => !!selectedPageText(),
+      keys: ['Ctrl+C'],
+    },
+    // The platform's copy of an empty or blank selection would replace what the clipboard holds.
+    copyNothing: {
+      label: '复制（未选中文字）',
+      run: copySelection,
+      enabled: () => !hasSelectedText(),
       keys: ['Ctrl+C'],
     },
     selectPageText: {
@@ -57,6 +66,7 @@ export function registerViewerActions() {
     nextTab: { label: '下一个标签页', run: () => cycleTab(1), keys: [ctrlTab(false)], prevent: true },
     prevTab: { label: '上一个标签页', run: () => cycleTab(-1), keys: [ctrlTab(true)], prevent: true },
     newTab: { label: '新建标签页', run: pickAndOpen, keys: ['Ctrl+T'] },
+    tabList: { label: '所有标签页', run: toggleTabList },
     print: { label: '打印…', run: () => printActiveDocument(), keys: ['Ctrl+P'] },
     printTwoUp: { label: '每张纸打印两页', run: () => printActiveDocument({ twoUp: true }) },
     nextPage: { label: '下一页', run: () => goPage(current() + pageStep()), keys: ['PageDown', 'ArrowRight'] },

@@ -1,105 +1,105 @@
-// A page's runs in reading order: horizontal lines from top to bottom, each from left to
-// right, then vertical columns from right to left, each from top to bottom. Runs that
-// share a line are joined directly, or with a space where a gap lies between them.
-// Pure functions: no DOM.
+// A page's text in reading order: the page's pieces of runs (./text-pieces.js) in blocks
+// (./text-blocks.js), and in each block its horizontal lines top to bottom, a line being the
+// pieces that stand on the same foot, left to right; then its columns of vertical text from
+// right to left, each from top to bottom. Text turned at a slant (watermarks, seals) comes
+// last, in columns from right to left. Pieces that share a line are joined directly, or
+// with a space where a gap lies between them. Pure functions: no DOM.
+import { textPieces } from './text-pieces.js';
+import { textBlocks, overlapShare } from './text-blocks.js';
+import { lineGroups } from './text-lines.js';
 
 const CJK = /[\u2e80-\u9fff\ua000-\ua4cf\uac00-\ud7af\uf900-\ufaff\ufe30-\ufe4f\uff00-\uffef]/;
 
-/** The box around a run's characters, or null when it has none. */
-function runBox(run) {
-  if (!run.chars?.length) return null;
-  let x0 = Infinity; let y0 = Infinity; let x1 = -Infinity; let y1 = -Infinity;
-  for (const c of run.chars) {
-    x0 = Math.min(x0, c.x); y0 = Math.min(y0, c.y);
-    x1 = Math.max(x1, c.x + c.w); y1 = Math.max(y1, c.y + c.h);
-  }
-  return { x: x0, y: y0, w: x1 - x0, h: y1 - y0 };
-}
+/** A block's horizontal pieces in lines, top to bottom. */
+const rowsOf = (pieces) => lineGroups(pieces.filter((p) => !p.vertical)).map((l) => l.pieces);
 
-const isHorizontal = (run) => !run.vertical && (run.angle < 45 || run.angle > 315);
-
-/** Overlap of two intervals as a share of the shorter one. */
-function overlapShare(a0, a1, b0, b1) {
-  const shorter = Math.min(a1 - a0, b1 - b0);
-  return shorter > 0 ? (Math.min(a1, b1) - Math.max(a0, b0)) / shorter : 0;
-}
-
-// How many of the latest lines a run may join: lines are made in order of their tops.
-const LINES_LOOKED_AT = 4;
-
-/**
- * Groups entries { i, box } into lines along one axis: `lo`/`size` name the axis across
- * the lines ('y'/'h' for rows), entries sorted by `lo` first.
- */
-function groupLines(entries, lo, size) {
-  const lines = [];
-  entries.sort((a, b) => a.box[lo] - b.box[lo]);
-  for (const e of entries) {
-    const a0 = e.box[lo];
-    const a1 = a0 + e.box[size];
-    let line = null;
-    for (let k = lines.length - 1; k >= Math.max(0, lines.length - LINES_LOOKED_AT); k--) {
-      if (overlapShare(a0, a1, lines[k].lo, lines[k].hi) >= 0.5) { line = lines[k]; break; }
+/** A block's vertical pieces in columns that overlap across, right to left. */
+function columnsOf(pieces) {
+  const columns = [];
+  for (const p of pieces.filter((q) => q.vertical).sort((a, b) => a.box.x - b.box.x)) {
+    const last = columns[columns.length - 1];
+    if (last && overlapShare(p.box.x, p.box.x + p.box.w, last.lo, last.hi) >= 0.5) {
+      last.pieces.push(p);
+      last.hi = Math.max(last.hi, p.box.x + p.box.w);
+    } else {
+      columns.push({ lo: p.box.x, hi: p.box.x + p.box.w, pieces: [p] });
     }
-    if (!line) lines.push((line = { lo: a0, hi: a1, entries: [] }));
-    line.entries.push(e);
-    line.hi = Math.max(line.hi, a1);
   }
-  return lines;
+  return columns.reverse().map((c) => c.pieces);
 }
 
-/** The usual gap between neighbouring characters of a run along the axis (letter spacing). */
-function ownGap(entry, along, extent) {
-  const chars = entry.run.chars;
-  if (chars.length < 2) return 0;
+/** The usual gap between neighbouring characters of a piece along the axis (letter spacing). */
+function ownGap(piece, along, extent) {
+  const { chars } = piece.run;
+  const to = Math.min(piece.to, chars.length);
+  if (to - piece.from < 2) return 0;
   let sum = 0;
-  for (let k = 1; k < chars.length; k++) sum += chars[k][along] - (chars[k - 1][along] + chars[k - 1][extent]);
-  return Math.max(0, sum / (chars.length - 1));
+  for (let k = piece.from + 1; k < to; k++) sum += chars[k][along] - (chars[k - 1][along] + chars[k - 1][extent]);
+  return Math.max(0, sum / (to - piece.from - 1));
 }
 
 /**
- * The separator between two runs of a line: a gap wider than the runs' own letter spacing
- * by a character (a third of one in Latin text) reads as a space.
+ * The separator between two pieces of a line: a gap wider than the pieces' own letter
+ * spacing by a character (a third of one in Latin text) reads as a space.
  */
 function separator(prev, next, gap, size, spacing) {
-  const a = prev.run.str.at(-1) ?? '';
-  const b = next.run.str[0] ?? '';
+  const a = prev.run.str[prev.to - 1] ?? '';
+  const b = next.run.str[next.from] ?? '';
   if (/\s/.test(a) || /\s/.test(b)) return '';
   const wide = CJK.test(a) || CJK.test(b);
   return gap - spacing > (wide ? 1 : 0.3) * size ? ' ' : '';
 }
 
-function orderedLine(line, along, extent) {
-  line.entries.sort((a, b) => a.box[along] - b.box[along]);
-  return line.entries.map((e, k) => {
-    if (k === 0) return { run: e.i, sep: '' };
-    const prev = line.entries[k - 1];
-    const gap = e.box[along] - (prev.box[along] + prev.box[extent]);
-    const size = Math.max(1e-6, Math.min(prev.run.fontSize || prev.box.h, e.run.fontSize || e.box.h));
-    const spacing = Math.max(ownGap(prev, along, extent), ownGap(e, along, extent));
-    return { run: e.i, sep: separator(prev, e, gap, size, spacing) };
+function orderedLine(pieces, along, extent) {
+  pieces.sort((a, b) => a.box[along] - b.box[along]);
+  return pieces.map((p, k) => {
+    const entry = { run: p.i, from: p.from, to: p.to, sep: '' };
+    if (k === 0) return entry;
+    const prev = pieces[k - 1];
+    const gap = p.box[along] - (prev.box[along] + prev.box[extent]);
+    const size = Math.max(1e-6, Math.min(prev.run.fontSize || prev.size, p.run.fontSize || p.size));
+    const spacing = Math.max(ownGap(prev, along, extent), ownGap(p, along, extent));
+    entry.sep = separator(prev, p, gap, size, spacing);
+    return entry;
   });
 }
 
+const singleRun = (line) => line.every((e) => e.run === line[0].run);
+
 /**
- * The page's lines in reading order: each a list of { run (index), sep (text before it) }.
- * Runs without characters keep their place at the end.
+ * Lines that only carry one run on from the line before, wrapped in its box (an address, a
+ * code), are read as one line again.
+ */
+function joinWrapped(lines) {
+  const out = [];
+  for (const line of lines) {
+    const last = out[out.length - 1];
+    const goesOn = last && line.length === 1 && singleRun(last)
+      && line[0].run === last[0].run && line[0].from === last[last.length - 1].to;
+    if (goesOn) last.push({ ...line[0], sep: '' });
+    else out.push(line);
+  }
+  return out;
+}
+
+/**
+ * The page's lines in reading order: each a list of { run (index), from, to (the run's
+ * UTF-16 units on this line), sep (text before it) }. Runs without characters are left out.
  */
 export function readingOrder(runs) {
-  const rows = [];
-  const columns = [];
-  runs.forEach((run, i) => {
-    const box = runBox(run);
-    if (box) (isHorizontal(run) ? rows : columns).push({ i, run, box });
-  });
-  const lines = groupLines(rows, 'y', 'h').map((l) => orderedLine(l, 'x', 'w'));
-  const cols = groupLines(columns, 'x', 'w').reverse().map((l) => orderedLine(l, 'y', 'h'));
-  return [...lines, ...cols];
+  const pieces = textPieces(runs);
+  const lines = [];
+  for (const block of textBlocks(pieces.filter((p) => !p.turned))) {
+    for (const row of rowsOf(block)) lines.push(orderedLine(row, 'x', 'w'));
+    for (const column of columnsOf(block)) lines.push(orderedLine(column, 'y', 'h'));
+  }
+  for (const column of columnsOf(pieces.filter((p) => p.turned))) lines.push(orderedLine(column, 'y', 'h'));
+  return joinWrapped(lines);
 }
 
 /** The page's text in reading order, one line of text per line of the page. */
 export function readingText(pageText) {
   return readingOrder(pageText.runs)
-    .map((line) => line.map(({ run, sep }) => sep + pageText.runs[run].str).join(''))
+    .map((line) => line.map(({ run, from, to, sep }) => sep + pageText.runs[run].str.slice(from, to)).join(''))
     .join('\n');
 }

@@ -81,7 +81,9 @@ TEST_F(SingleInstanceTest, ARuntimeFolderThatCannotTakeTheSocketCountsAsUnset) {
   EXPECT_EQ(usable_runtime_dir((base / "a-file").string()), "");
   std::filesystem::create_directories(base / "read-only");
   std::filesystem::permissions(base / "read-only", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-  if (::access((base / "read-only").c_str(), W_OK) != 0) EXPECT_EQ(usable_runtime_dir((base / "read-only").string()), "");
+  if (::access((base / "read-only").c_str(), W_OK) != 0) {  // root may write anywhere
+    EXPECT_EQ(usable_runtime_dir((base / "read-only").string()), "");
+  }
   std::filesystem::remove_all(base);
 }
 

@@ -16,10 +16,13 @@ struct CommandsTest : ::testing::Test {
   FakeDialogs dialogs;
   InlineTasks tasks;
   PendingFiles pending;
+  FakeRecentFiles recent;
   std::vector<std::string> argv{"lumvo", "--foo", "D:\\Doc.OFD"};
 
   CommandOutcome run(const std::string& name, const json& args = json::object()) {
-    Commands commands({user.env, dialogs, tasks, pending, argv, [] { return std::optional<std::string>("PNG"); }});
+    CommandContext context{user.env, dialogs, tasks, pending, argv, [] { return std::optional<std::string>("PNG"); }};
+    context.recent = &recent;
+    Commands commands(std::move(context));
     std::optional<CommandOutcome> result;
     commands.dispatch(name, args, [&](CommandOutcome o) {
       EXPECT_FALSE(result) << name << " replied twice";
@@ -128,6 +131,15 @@ TEST_F(CommandsTest, WithoutAConfigFolderStateIsNeitherSavedNorReadBesideTheProg
   EXPECT_FALSE(fs::exists(user.root / "opt/dir-edozev-state.json"));
   write_text(user.root / "opt/dir-edozev-state.json", "{\"recent\":[\"/planted.ofd\"]}");
   EXPECT_EQ(value("load_state"), "{}");
+}
+
+TEST_F(CommandsTest, OpenedDocumentsEnterTheDesktopsRecentFiles) {
+  const auto doc = user.root / "文档/报告.ofd";
+  write_text(doc, "PK");
+  EXPECT_EQ(value("note_recent", {{"path", doc.string()}}), nullptr);
+  for (const std::string bad : {std::string("报告.ofd"), (user.root / "gone.ofd").string(), user.root.path().string()})
+    EXPECT_EQ(error("note_recent", {{"path", bad}}).rfind("不是可记录的文件", 0), 0u) << bad;
+  EXPECT_EQ(recent.added, std::vector<std::string>{doc.string()});
 }
 
 TEST_F(CommandsTest, StartupFileAndPendingFiles) {

@@ -14,6 +14,7 @@
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/environment.h"
+#include "platform/recent_files.h"
 #include "platform/task_runner.h"
 #include "platform/window.h"
 
@@ -59,6 +60,12 @@ inline std::vector<std::string> files_under(const fs::path& root) {
   std::sort(out.begin(), out.end());
   return out;
 }
+
+class FakeRecentFiles : public RecentFiles {
+ public:
+  std::vector<std::string> added;
+  void add(const std::string& path) override { added.push_back(path); }
+};
 
 class FakeEnvironment : public Environment {
  public:

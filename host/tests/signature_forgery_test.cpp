@@ -159,6 +159,24 @@ TEST(SignatureForgeries, EdgeCasesGetHonestVerdicts) {
   EXPECT_EQ(exit_status({stripped}), 3);
 }
 
+TEST(SignatureForgeries, DocumentsLargerThanTheHostsSmallFilesAreChecked) {
+  std::string noise(20 << 20, '\0');
+  std::uint32_t x = 2463534242u;
+  for (char& c : noise) {
+    x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+    c = static_cast<char>(x);
+  }
+  auto entries = testing::zip_entries(testing::make_signed_package(testing::valid_plan(pki(), 4)));
+  entries.emplace_back("Doc_0/Res/scan.bin", noise);
+  testing::TempDir dir;
+  const auto file = dir / "large.ofd";
+  { std::ofstream(file, std::ios::binary) << testing::raw_zip(entries); }
+  const DocumentReport r = verify_file(file.string(), {});
+  EXPECT_TRUE(r.error.empty()) << r.error;
+  ASSERT_EQ(r.uncovered.size(), 1u) << summary(r);
+  EXPECT_EQ(r.uncovered[0].file, "Doc_0/Res/scan.bin");
+}
+
 TEST(SignatureForgeries, TheWorstOutcomeDecidesTheExitStatus) {
   DocumentReport valid, failing, unsigned_doc, unreadable;
   valid.signatures.push_back({});

@@ -11,10 +11,6 @@ using testing::corpus_ofd_dir;
 using testing::edited_package;
 using testing::file_bytes;
 
-#define REQUIRE_CORPUS(name)                                                                     \
-  const auto corpus_file = corpus_ofd_dir() / (name);                                           \
-  if (!std::filesystem::exists(corpus_file)) GTEST_SKIP() << "corpus document not found: " << corpus_file
-
 std::string describe(const DocumentReport& r) {
   std::string out = r.error;
   for (const auto& s : r.signatures) {

@@ -9,13 +9,8 @@
 namespace lumvo::signatures {
 namespace {
 
-using testing::corpus_ofd_dir;
 using testing::file_bytes;
 using testing::replaced;
-
-#define REQUIRE_CORPUS(name)                                                                     \
-  const auto corpus_file = corpus_ofd_dir() / (name);                                           \
-  if (!std::filesystem::exists(corpus_file)) GTEST_SKIP() << "corpus document not found: " << corpus_file
 
 const testing::TestPki& pki() {
   static const testing::TestPki p = testing::make_test_pki();

@@ -28,6 +28,15 @@ inline std::string file_bytes(const std::filesystem::path& path) {
   return out.str();
 }
 
+}  // namespace lumvo::testing
+
+// In a test: `corpus_file` is the corpus document `name`; the test is skipped without it.
+#define REQUIRE_CORPUS(name)                                                                     \
+  const auto corpus_file = ::lumvo::testing::corpus_ofd_dir() / (name);                         \
+  if (!std::filesystem::exists(corpus_file)) GTEST_SKIP() << "corpus document not found: " << corpus_file
+
+namespace lumvo::testing {
+
 // Changes to a package: a name mapped to new bytes (added or replaced), or to nothing (removed).
 using PackageEdits = std::map<std::string, std::optional<std::string>>;
 

@@ -56,7 +56,9 @@ void PrintCommands::add_page(json& args, CommandReply reply) {
   if (!job) return;
   auto data = std::make_shared<std::string>(std::move(args["data"].get_ref<std::string&>()));
   auto error = std::make_shared<std::string>();
-  const auto file = job->next_page_file();
+  // The page's place is taken now, in the order the pages come, however their writes end.
+  const std::size_t page = job->reserve_page({*w, *h});
+  const auto file = job->page_file(page);
   tasks_.run_blocking(
       [data, file, error] {
         const std::string bytes = decode_base64_tolerant(*data);
@@ -64,10 +66,13 @@ void PrintCommands::add_page(json& args, CommandReply reply) {
         if (bytes.compare(0, kPngSignature.size(), kPngSignature) != 0) *error = "打印页面的数据不是 PNG 图像";
         else if (auto err = write_file_atomic(file, bytes)) *error = "无法写入打印临时文件：" + *err;
       },
-      [this, job, size = PageSizeMm{*w, *h}, error, reply] {
-        if (!error->empty()) return reply(CommandOutcome::failure(*error));
+      [this, job, page, error, reply] {
+        if (!error->empty()) {
+          job->page_dropped(page);
+          return reply(CommandOutcome::failure(*error));
+        }
         if (job != job_) return reply(CommandOutcome::failure("打印任务已结束或不存在"));
-        job->add_page(size);
+        job->page_written(page);
         reply(CommandOutcome::of(job->page_count()));
       });
 }
@@ -75,6 +80,7 @@ void PrintCommands::add_page(json& args, CommandReply reply) {
 void PrintCommands::run(const json& args, CommandReply reply) {
   auto job = job_named(args, reply);
   if (!job) return;
+  if (!job->complete()) return reply(CommandOutcome::failure("打印页面尚未全部准备好"));
   if (job->page_count() == 0) return reply(CommandOutcome::failure("没有可打印的页面"));
   if (!printer_) return reply(CommandOutcome::failure("此版本不能打印"));
   job_.reset();  // the job is the printer's now; the next print_begin starts afresh

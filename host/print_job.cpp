@@ -1,5 +1,7 @@
 // A print job's private folder of prepared pages (see print_job.h).
 #include "print_job.h"
+
+#include <algorithm>
 #include "system_messages.h"
 
 #include <signal.h>
@@ -63,11 +65,29 @@ fs::path PrintJob::file_of(std::size_t index) const {
   return folder_ / name;
 }
 
-fs::path PrintJob::next_page_file() const { return file_of(sizes_.size()); }
+std::size_t PrintJob::reserve_page(PageSizeMm size) {
+  sizes_.push_back(size);
+  states_.push_back(State::Pending);
+  return sizes_.size() - 1;
+}
+
+std::size_t PrintJob::page_count() const {
+  return static_cast<std::size_t>(std::count(states_.begin(), states_.end(), State::Written));
+}
+
+bool PrintJob::complete() const { return std::find(states_.begin(), states_.end(), State::Pending) == states_.end(); }
+
+std::vector<PageSizeMm> PrintJob::sizes() const {
+  std::vector<PageSizeMm> out;
+  for (std::size_t i = 0; i < sizes_.size(); ++i)
+    if (states_[i] == State::Written) out.push_back(sizes_[i]);
+  return out;
+}
 
 std::vector<fs::path> PrintJob::page_files() const {
   std::vector<fs::path> files;
-  for (std::size_t i = 0; i < sizes_.size(); ++i) files.push_back(file_of(i));
+  for (std::size_t i = 0; i < sizes_.size(); ++i)
+    if (states_[i] == State::Written) files.push_back(file_of(i));
   return files;
 }
 

@@ -23,12 +23,18 @@ class PrintJob {
   const std::string& id() const { return id_; }
   const std::filesystem::path& folder() const { return folder_; }
 
-  // The file the next page goes to; the page counts once `add_page` is called.
-  std::filesystem::path next_page_file() const;
-  void add_page(PageSizeMm size) { sizes_.push_back(size); }
+  // A place for the next page, in the order pages are asked for: its number, whose file
+  // the page is written to. It counts once `page_written` says so; a page that could not be
+  // written is `page_dropped` and leaves no gap.
+  std::size_t reserve_page(PageSizeMm size);
+  std::filesystem::path page_file(std::size_t page) const { return file_of(page); }
+  void page_written(std::size_t page) { states_.at(page) = State::Written; }
+  void page_dropped(std::size_t page) { states_.at(page) = State::Dropped; }
 
-  std::size_t page_count() const { return sizes_.size(); }
-  const std::vector<PageSizeMm>& sizes() const { return sizes_; }
+  // The pages written, and whether no reserved page is still being written.
+  std::size_t page_count() const;
+  bool complete() const;
+  std::vector<PageSizeMm> sizes() const;
   std::vector<std::filesystem::path> page_files() const;
 
  private:
@@ -37,7 +43,9 @@ class PrintJob {
 
   std::string id_;
   std::filesystem::path folder_;
+  enum class State { Pending, Written, Dropped };
   std::vector<PageSizeMm> sizes_;
+  std::vector<State> states_;
 };
 
 // Removes the job folders under `temp_root` left by a process of this program that has

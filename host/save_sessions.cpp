@@ -46,15 +46,17 @@ void SaveSessions::write(const std::string& id, std::string data, CommandReply r
   if (!session) return reply(write_failure(kUnknown));
   auto outcome = std::make_shared<CommandOutcome>(CommandOutcome::of(nullptr));
   auto text = std::make_shared<std::string>(std::move(data));
+  const auto ticket = session->turns.take_ticket();
   tasks_.run_blocking(
-      [session, text, outcome] {
-        std::lock_guard guard(session->lock);
+      [session, text, outcome, ticket] {
         const std::string bytes = decode_base64_tolerant(*text);
         text->clear();
-        if (auto err = session->file.write(bytes)) {
-          session->file.abort();
-          *outcome = write_failure(*err);
-        }
+        session->turns.run(ticket, [&] {
+          if (auto err = session->file.write(bytes)) {
+            session->file.abort();
+            *outcome = write_failure(*err);
+          }
+        });
       },
       [this, id, outcome, reply = std::move(reply)] {
         if (outcome->kind == CommandOutcome::Kind::Error) take(id);
@@ -66,10 +68,12 @@ void SaveSessions::commit(const std::string& id, CommandReply reply) {
   auto session = take(id);
   if (!session) return reply(write_failure(kUnknown));
   auto outcome = std::make_shared<CommandOutcome>(CommandOutcome::of(session->path));
+  const auto ticket = session->turns.take_ticket();
   tasks_.run_blocking(
-      [session, outcome] {
-        std::lock_guard guard(session->lock);
-        if (auto err = session->file.commit()) *outcome = write_failure(*err);
+      [session, outcome, ticket] {
+        session->turns.run(ticket, [&] {
+          if (auto err = session->file.commit()) *outcome = write_failure(*err);
+        });
       },
       [outcome, reply = std::move(reply)] { reply(std::move(*outcome)); });
 }
@@ -77,12 +81,10 @@ void SaveSessions::commit(const std::string& id, CommandReply reply) {
 void SaveSessions::abort(const std::string& id, CommandReply reply) {
   auto session = take(id);
   if (!session) return reply(CommandOutcome::of(nullptr));
-  // A write may still be running on its worker: the file goes once that write has ended.
+  // Writes may still be running on their workers: the file goes once they have ended.
+  const auto ticket = session->turns.take_ticket();
   tasks_.run_blocking(
-      [session] {
-        std::lock_guard guard(session->lock);
-        session->file.abort();
-      },
+      [session, ticket] { session->turns.run(ticket, [&] { session->file.abort(); }); },
       [reply = std::move(reply)] { reply(CommandOutcome::of(nullptr)); });
 }
 
@@ -92,10 +94,7 @@ void SaveSessions::abort_all() {
     std::lock_guard guard(lock_);
     dropped.swap(sessions_);
   }
-  for (auto& [id, session] : dropped) {
-    std::lock_guard guard(session->lock);
-    session->file.abort();
-  }
+  for (auto& [id, session] : dropped) session->turns.run(session->turns.take_ticket(), [&] { session->file.abort(); });
 }
 
 std::size_t SaveSessions::open_count() const {

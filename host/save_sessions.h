@@ -12,6 +12,7 @@
 #include "atomic_write.h"
 #include "command_table.h"
 #include "platform/task_runner.h"
+#include "serial_turns.h"
 
 namespace lumvo {
 
@@ -38,7 +39,7 @@ class SaveSessions {
 
  private:
   struct Session {
-    std::mutex lock;  // writes run on worker threads, one at a time per session
+    SerialTurns turns;  // writes run on worker threads, one at a time per session, in order
     StreamedFile file;
     std::string path;
   };

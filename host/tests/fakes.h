@@ -9,6 +9,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/clock.h"
@@ -163,6 +164,32 @@ class InlineTasks : public TaskRunner {
   void run_blocking(std::function<void()> work, std::function<void()> done) override {
     work();
     done();
+  }
+};
+
+// Runs each background task when asked, so a test can act while work is under way, or
+// start the held work in the reverse order on threads of its own, as busy workers may.
+class HeldTasks : public TaskRunner {
+ public:
+  std::vector<std::pair<std::function<void()>, std::function<void()>>> queue;
+  void run_blocking(std::function<void()> work, std::function<void()> done) override {
+    queue.emplace_back(std::move(work), std::move(done));
+  }
+  void run_all() {
+    while (!queue.empty()) {
+      auto [work, done] = std::move(queue.front());
+      queue.erase(queue.begin());
+      work();
+      done();
+    }
+  }
+  void run_reversed_on_threads() {
+    auto held = std::move(queue);
+    queue.clear();
+    std::vector<std::thread> threads;
+    for (auto it = held.rbegin(); it != held.rend(); ++it) threads.emplace_back(it->first);
+    for (auto& t : threads) t.join();
+    for (auto& [work, done] : held) done();
   }
 };
 

@@ -137,6 +137,37 @@ TEST_F(PrintCommandsTest, PagesGoToAPrivateFolderThatGoesWhenThePrinterIsDone) {
   EXPECT_EQ(page(job).error, "打印任务已结束或不存在");
 }
 
+TEST(PrintCommandsInPieces, PagesSentBeforeTheEarlierOnesAreWrittenKeepTheirPlaces) {
+  testing::UserFolders user;
+  testing::FakeDialogs dialogs;
+  testing::HeldTasks tasks;
+  PendingFiles pending;
+  FakePrinter printer;
+  std::filesystem::create_directories(user.root / "tmp");
+  user.env.vars["TMPDIR"] = (user.root / "tmp").string();
+  CommandContext context{user.env, dialogs, tasks, pending, {"lumvo"}, nullptr};
+  context.printer = &printer;
+  Commands commands(std::move(context));
+  std::vector<CommandOutcome> answers;
+  const auto send = [&](const std::string& name, json args) {
+    commands.dispatch(name, std::move(args), [&](CommandOutcome o) { answers.push_back(std::move(o)); });
+  };
+  send("print_begin", json::object());
+  const std::string job = answers.at(0).value;
+  send("print_page", {{"job", job}, {"data", "iVBORw0KGgpPTkUh"}, {"widthMm", 210}, {"heightMm", 140}});
+  send("print_page", {{"job", job}, {"data", "iVBORw0KGgpUV08h"}, {"widthMm", 297}, {"heightMm", 210}});
+  send("print_run", {{"job", job}, {"title", "t"}, {"twoUp", false}});
+  EXPECT_EQ(answers.at(1).error, "打印页面尚未全部准备好") << "the dialog waits for every page";
+  tasks.run_reversed_on_threads();
+  send("print_run", {{"job", job}, {"title", "t"}, {"twoUp", false}});
+  ASSERT_EQ(printer.requests.size(), 1u);
+  const auto& images = printer.requests[0].images;
+  ASSERT_EQ(images.size(), 2u);
+  EXPECT_EQ(testing::read_text(images[0]).substr(8), "ONE!");
+  EXPECT_EQ(testing::read_text(images[1]).substr(8), "TWO!");
+  EXPECT_EQ(printer.requests[0].sheets[1].w, 297);
+}
+
 TEST_F(PrintCommandsTest, CancelledOrFailedPrintsAnswerAndCleanUp) {
   // Runs a one-page job to the printer's `result`; the answer, and whether the folder is gone.
   const auto finish = [&](PrintResult result) {

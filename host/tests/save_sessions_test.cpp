@@ -12,23 +12,6 @@ namespace {
 using namespace lumvo::testing;
 using nlohmann::json;
 
-// Runs each background task when asked, so a test can act while a write is under way.
-class HeldTasks : public TaskRunner {
- public:
-  std::vector<std::pair<std::function<void()>, std::function<void()>>> queue;
-  void run_blocking(std::function<void()> work, std::function<void()> done) override {
-    queue.emplace_back(std::move(work), std::move(done));
-  }
-  void run_all() {
-    while (!queue.empty()) {
-      auto [work, done] = std::move(queue.front());
-      queue.erase(queue.begin());
-      work();
-      done();
-    }
-  }
-};
-
 CommandOutcome answer_of(const std::function<void(CommandReply)>& call) {
   std::optional<CommandOutcome> out;
   call([&](CommandOutcome o) { out = std::move(o); });
@@ -93,6 +76,22 @@ TEST(SaveSessions, AnAbortWhileAWriteIsUnderWayWaitsForItAndStillRemovesTheFile)
   tasks.run_all();
   EXPECT_TRUE(written && aborted);
   EXPECT_TRUE(files_under(dir.path()).empty());
+}
+
+TEST(SaveSessions, PiecesSentBeforeTheEarlierOnesEndAreWrittenInTheOrderSent) {
+  TempDir dir;
+  HeldTasks tasks;
+  SaveSessions saves(tasks);
+  std::optional<CommandOutcome> begun;
+  saves.begin((dir / "x.bin").string(), [&](CommandOutcome o) { begun = std::move(o); });
+  const std::string id = begun->value["id"];
+  std::vector<CommandOutcome> answers;
+  for (const char* piece : {"YQ==", "Yg==", "Yw=="}) saves.write(id, piece, [&](CommandOutcome o) { answers.push_back(o); });
+  saves.commit(id, [&](CommandOutcome o) { answers.push_back(o); });
+  tasks.run_reversed_on_threads();
+  ASSERT_EQ(answers.size(), 4u);
+  for (const auto& a : answers) EXPECT_EQ(a.kind, CommandOutcome::Kind::Value) << a.error;
+  EXPECT_EQ(read_text(dir / "x.bin"), "abc");
 }
 
 TEST(StreamedFile, ANamedTemporaryIsRemovedOnAbortAndTheTargetKept) {

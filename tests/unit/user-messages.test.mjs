@@ -44,12 +44,14 @@ test('a message keeps its Chinese and loses its English to the cause; the origin
       ['XML 结构错误：Doc_0/Document.xml 第 1 行第 753484 列', 'XML 结构错误：Doc_0/Document.xml 第 1 行第 753484 列'],
       ['读取失败：HTTP 404', '读取失败：HTTP 404'],
       ['OFD.xml 中缺少 DocBody', 'OFD.xml 中缺少 DocBody'],
+      ['无法读取 /home/u/My Files/x.ofd：没有那个文件', '无法读取 /home/u/My Files/x.ofd：没有那个文件'],
+      ['条目 a.xml 无法解压: incorrect header check', '条目 a.xml 无法解压：文件结构损坏'],
     ];
     for (const [message, shown] of cases) assert.equal(chineseText(message), shown, message);
   } finally {
     console.warn = warn;
   }
-  assert.deepEqual(logged, ['错误原文 PDF 解析失败：Invalid PDF structure.', '错误原文 保存失败：ENOSPC: no space left on device, write', '错误原文 Permission denied']);
+  assert.deepEqual(logged, ['错误原文 PDF 解析失败：Invalid PDF structure.', '错误原文 保存失败：ENOSPC: no space left on device, write', '错误原文 Permission denied', '错误原文 条目 a.xml 无法解压: incorrect header check']);
 });
 
 test('the causes of every mapping are Chinese', () => {

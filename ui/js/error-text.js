@@ -48,18 +48,29 @@ export function causeOf(description) {
   return CAUSES.find(([pattern]) => pattern.test(text))?.[1] ?? UNKNOWN_CAUSE;
 }
 
+const CJK = /[\u3400-\u9fff\uff00-\uffef]/;
+const SEPARATOR = /：|: /g;
+
 /**
- * A message for the user: the text itself when it holds no English words, else its Chinese
- * part up to the last "：" before the English, followed by the cause; the text as it was goes
- * to the console.
+ * A message for the user. A description in English (no Chinese in it) that follows a
+ * "：" or ": " is replaced by its cause, after the Chinese before it ("PDF 解析失败：文件结构损坏");
+ * a message wholly in English becomes its cause; the original goes to the console. Anything
+ * else (Chinese with names of files in it) stays as it is.
  */
 export function chineseText(message) {
   const text = String(message ?? '');
-  const words = englishWords(text);
-  if (!words.length) return text;
-  console.warn('错误原文', text);
-  const cut = text.lastIndexOf('：', text.search(new RegExp(`\\b${words[0].replace('.', '\\.')}\\b`)));
-  return cut < 0 ? causeOf(text) : `${text.slice(0, cut + 1)}${causeOf(text.slice(cut + 1))}`;
+  const english = (part) => !CJK.test(part) && englishWords(part).length > 0;
+  if (english(text)) {
+    console.warn('错误原文', text);
+    return causeOf(text);
+  }
+  for (const m of text.matchAll(SEPARATOR)) {
+    const tail = text.slice(m.index + m[0].length);
+    if (!english(tail)) continue;
+    console.warn('错误原文', text);
+    return `${text.slice(0, m.index)}：${causeOf(tail)}`;
+  }
+  return text;
 }
 
 /** The message of an error (or any thrown value) for the user; see `chineseText`. */

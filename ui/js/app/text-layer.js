@@ -155,7 +155,9 @@ export async function buildTextLayer(pageText, size, rotation = 0) {
 export function withTextLayer(engine) {
   if (engine.textLayer || !engine.capabilities?.textLayer || !engine.capabilities?.pageText) return engine;
   engine.textLayer = async (index, { rotation = 0 } = {}) => {
-    const layer = await buildTextLayer(await engine.pageText(index), engine.pageSize(index), rotation);
+    const pageText = await engine.pageText(index);
+    await nextTask(); // the page's turn between reading its text and ordering it
+    const layer = await buildTextLayer(pageText, engine.pageSize(index), rotation);
     return { layer, hasText: !!layer };
   };
   return engine;

@@ -11,6 +11,7 @@
 // then parses the whole text.
 
 import { NOT_CONTENT, OBJECT_KINDS } from './content.js';
+import { withoutRanges } from './xml-depth.js';
 
 // After the element name: attributes (name = quoted value, no '<' in values) up to '>' or '/>'.
 const TAG_REST = /(?:\s+[^\s=/>"'<]+\s*=\s*(?:"[^"<]*"|'[^'<]*'))*\s*(\/?)>/y;
@@ -161,13 +162,5 @@ export function shortenPage(text, keep, codeChars = Infinity) {
     }
   }
   if (!cuts.length || declared !== declarations) return undefined;
-  const objectsLeftOut = count > keep;
-  const pieces = [];
-  let from = 0;
-  for (const [start, end] of cuts) {
-    pieces.push(text.slice(from, start));
-    from = end;
-  }
-  pieces.push(text.slice(from));
-  return { text: pieces.join(''), objectsLeftOut };
+  return { text: withoutRanges(text, cuts), objectsLeftOut: count > keep };
 }

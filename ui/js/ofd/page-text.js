@@ -6,7 +6,8 @@
 // Glyph-index text gives its TextCode characters.
 
 import { LIMITS } from '../limits.js';
-import { throwIfAborted } from '../engine/interface.js';
+import { isAbort, throwIfAborted } from '../engine/interface.js';
+import { nextTask } from '../engine/next-task.js';
 import { measuredAdvance } from './advances.js';
 import { annotationIndex, readXml, visible } from './annotations.js';
 import { hidden, NOT_CONTENT, OBJECT_KINDS } from './content.js';
@@ -84,7 +85,7 @@ function textRun(code, chars, style, family, m) {
 
 /** The walk of one page: its runs so far, what is left of its budgets, and what it left out. */
 function pageWalk(doc, signal) {
-  return { doc, signal, runs: [], objects: LIMITS.pageObjects, chars: LIMITS.pageChars, units: [], cut: {} };
+  return { doc, signal, runs: [], objects: LIMITS.pageObjects, chars: LIMITS.pageChars, units: [], cut: {}, since: performance.now() };
 }
 
 /** Notes that the part `node` belongs to lost elements nested too deep. */
@@ -108,21 +109,29 @@ function addTextObject(el, m, walk) {
   }
 }
 
-function addComposite(el, m, walk) {
+async function addComposite(el, m, walk) {
   const id = attr(el, 'ResourceID');
   const unit = walk.doc.resources?.units.get(id);
   // A unit met again inside itself, or nested past the limit, is left out as in drawing.
   if (!unit || walk.units.includes(id) || walk.units.length >= LIMITS.compositeDepth) return;
   walk.units.push(id);
   try {
-    walkChildren(first(unit, 'Content'), m, walk);
+    await walkChildren(first(unit, 'Content'), m, walk);
   } finally {
     walk.units.pop();
   }
 }
 
+/** Gives the page its turn once the walk has run for a time slice (a page of thousands of objects). */
+async function breathe(walk) {
+  if (performance.now() - walk.since < LIMITS.sliceMs) return;
+  await nextTask();
+  throwIfAborted(walk.signal);
+  walk.since = performance.now();
+}
+
 /** The text below an element, in painting order, placed by the matrix `m`. */
-function walkChildren(el, m, walk) {
+async function walkChildren(el, m, walk) {
   for (let c = el?.firstElementChild; c; c = c.nextElementSibling) {
     if (OBJECT_KINDS.has(c.localName)) {
       if (walk.objects-- <= 0) {
@@ -130,12 +139,13 @@ function walkChildren(el, m, walk) {
         return;
       }
       if (hidden(c)) continue;
+      await breathe(walk);
       const placed = multiply(m, objectMatrix(baseTransform(c)));
       if (c.localName === 'TextObject') addTextObject(c, placed, walk);
-      else if (c.localName === 'CompositeObject') addComposite(c, placed, walk);
+      else if (c.localName === 'CompositeObject') await addComposite(c, placed, walk);
     } else if (!NOT_CONTENT.has(c.localName)) {
       const ctm = nums(attr(c, 'CTM'), 6);
-      walkChildren(c, ctm ? multiply(m, ctm) : m, walk);
+      await walkChildren(c, ctm ? multiply(m, ctm) : m, walk);
     }
   }
 }
@@ -145,8 +155,9 @@ async function walkTemplates(root, walk, order) {
     try {
       const root = await templateRoot(walk.doc, id);
       noteTrimmed(walk, root);
-      walkChildren(root, IDENTITY, walk);
+      await walkChildren(root, IDENTITY, walk);
     } catch (err) {
+      if (isAbort(err)) throw err;
       console.warn('模板页文字读取失败', id, String(err?.message ?? err));
     }
     throwIfAborted(walk.signal);
@@ -164,11 +175,12 @@ async function walkAnnotations(page, walk) {
         if (!visible(annot)) continue;
         for (const appearance of collect(annot, 'Appearance')) {
           const box = parseBox(attr(appearance, 'Boundary')) || { x: 0, y: 0 };
-          walkChildren(appearance, [1, 0, 0, 1, box.x, box.y], walk);
+          await walkChildren(appearance, [1, 0, 0, 1, box.x, box.y], walk);
         }
       }
     }
   } catch (err) {
+    if (isAbort(err)) throw err;
     console.warn('注释文字读取失败', page.id, String(err?.message ?? err));
   }
 }
@@ -185,7 +197,7 @@ export async function ofdPageText(doc, index, { signal } = {}) {
   if (wasShortened(xml)) walk.cut.objects = LIMITS.pageObjects;
   noteTrimmed(walk, xml);
   await walkTemplates(root, walk, 'Background');
-  walkChildren(root, IDENTITY, walk);
+  await walkChildren(root, IDENTITY, walk);
   await walkTemplates(root, walk, 'Foreground');
   await walkAnnotations(page, walk);
   throwIfAborted(signal);

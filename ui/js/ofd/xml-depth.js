@@ -43,6 +43,18 @@ function skipMarkup(text, lt) {
   return skip('<!--', '-->') ?? skip('<![CDATA[', ']]>') ?? skip('<?', '?>');
 }
 
+/** The text without the [start, end) ranges, given in order and apart. */
+export function withoutRanges(text, ranges) {
+  const pieces = [];
+  let from = 0;
+  for (const [start, end] of ranges) {
+    pieces.push(text.slice(from, start));
+    from = end;
+  }
+  pieces.push(text.slice(from));
+  return pieces.join('');
+}
+
 /**
  * The text without the elements nested deeper than `maxDepth` (the root is at depth 1):
  * { text, parts } where `parts` are the local names of the root's children that lost
@@ -87,12 +99,5 @@ export function cutDeepElements(text, maxDepth) {
     if (!tag.empty) depth += 1;
   }
   if (depth !== 0 || !cuts.length) return undefined;
-  const pieces = [];
-  let from = 0;
-  for (const [start, end] of cuts) {
-    pieces.push(text.slice(from, start));
-    from = end;
-  }
-  pieces.push(text.slice(from));
-  return { text: pieces.join(''), parts: [...parts] };
+  return { text: withoutRanges(text, cuts), parts: [...parts] };
 }

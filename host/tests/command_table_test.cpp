@@ -2,6 +2,8 @@
 // whatever the handler does.
 #include <gtest/gtest.h>
 
+#include <regex>
+#include <set>
 #include <stdexcept>
 
 #include "command_table.h"
@@ -56,21 +58,33 @@ TEST(CommandTable, EveryMessageGetsExactlyOneAnswer) {
   EXPECT_EQ(ran, 1) << "bad arguments never reach the handler";
 }
 
-TEST(CommandTable, TheHostAnswersEveryCommandOfThePage) {
+// The command names the page's scripts send: the snake_case string that opens a call
+// (invoke('read_file', …), ask('load_state'), …) in ui/js and the end-to-end probe page.
+std::set<std::string> names_the_page_sends() {
+  const std::regex call(R"(\(\s*'([a-z]+(?:_[a-z]+)+)')");
+  std::set<std::string> names;
+  for (const char* folder : {"ui/js", "tests/e2e/probe-page"}) {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(std::filesystem::path(LUMVO_SOURCE_DIR) / folder)) {
+      if (entry.path().extension() != ".js") continue;
+      const std::string text = testing::read_text(entry.path());
+      for (std::sregex_iterator it(text.begin(), text.end(), call), end; it != end; ++it) names.insert((*it)[1]);
+    }
+  }
+  return names;
+}
+
+TEST(CommandTable, TheHostAnswersEveryCommandThePageSendsAndNoOther) {
   testing::UserFolders user;
   testing::FakeDialogs dialogs;
   testing::InlineTasks tasks;
   PendingFiles pending;
   const Commands commands({user.env, dialogs, tasks, pending, {"lumvo"}, nullptr});
-  auto names = commands.names();
-  std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"add_trusted_root", "app_dir", "assoc_set", "assoc_status", "convert_done",
-                                             "convert_job", "convert_report", "convert_save_begin", "data_dir",
-                                             "file_name_of", "load_state", "note_recent", "pick_doc", "print_begin", "print_cancel",
-                                             "print_page", "print_run", "read_file", "remove_trusted_root",
-                                             "save_abort", "save_begin", "save_commit", "save_doc", "save_state",
-                                             "save_write", "startup_file", "system_font", "take_pending_files",
-                                             "trusted_roots", "verify_signatures"}));
+  const auto table = commands.names();
+  const std::set<std::string> answered(table.begin(), table.end());
+  std::set<std::string> sent = names_the_page_sends();
+  sent.erase("no_such_command");  // the probe page's check that unknown names are refused
+  ASSERT_GT(sent.size(), 10u) << "the page's scripts were not found under " << LUMVO_SOURCE_DIR;
+  EXPECT_EQ(sent, answered);
 }
 
 }  // namespace

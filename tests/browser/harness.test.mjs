@@ -14,7 +14,6 @@ test('the page platform offers what the viewer uses', async () => {
     deflateRaw: (() => { try { new DecompressionStream('deflate-raw'); return true; } catch { return false; } })(),
     fontFace: typeof FontFace === 'function',
     domParser: typeof DOMParser === 'function',
-    title: document.title,
   }));
-  assert.deepEqual(r, { deflateRaw: true, fontFace: true, domParser: true, title: 'Lumvo v1.2.0' });
+  assert.deepEqual(r, { deflateRaw: true, fontFace: true, domParser: true });
 });

@@ -1,12 +1,15 @@
 // Crafted documents in the viewer (headless Chromium, no host): for each case, the time from
-// opening to a message or a drawn first page, the longest task the page ran meanwhile (how long
-// the window could not answer), the renderer's peak memory, and what the user saw.
-// Targets: every case answered within 5 s, renderer under 1 GB, no long freeze.
+// opening to a message or a drawn first page, the longest task the page ran until it came to
+// rest after that (how long the window could not answer: the text layer and the thumbnail are
+// made after the page shows), the renderer's peak memory, and what the user saw.
+// Targets: every case answered within 5 s, no task over 500 ms, renderer under 1 GB.
 // Usage: node bench/hostile.mjs [--only SUBSTRING]
 import { readFileSync, readdirSync } from 'node:fs';
 import { deflateRawSync } from 'node:zlib';
+import { loadavg } from 'node:os';
 import { openBrowser } from '../tests/support/browser.mjs';
-import { NS, ofdFixture, ofdXml, pageXml, pathObject, textObject } from '../tests/support/ofd-fixture.mjs';
+import { NS, ofdFixture, ofdXml, pageXml, pathObject, signatureFiles, textObject, imageObject } from '../tests/support/ofd-fixture.mjs';
+import { genericRegion, jbig2File, pageInfo } from '../tests/support/jbig2-fixture.mjs';
 import { openViewer } from '../tests/browser/viewer/viewer-fixtures.mjs';
 import { printTable } from './ofd-table.mjs';
 
@@ -41,6 +44,30 @@ function manyObjects(n) {
   return ofdFixture({ pages: [pageXml(objects.join(''))] });
 }
 
+/** 100,000 one-character text objects after one TextCode of 5 MB. */
+function manyObjectsAndLongCode() {
+  const objects = [textObject({ id: 1, text: 'ABCDE'.repeat(1024 * 1024) })];
+  for (let i = 0; i < 100000; i++) objects.push(textObject({ id: i + 2, text: '字', x: (i % 7) * 28, y: 5 + (i % 280) }));
+  return ofdFixture({ pages: [pageXml(objects.join(''))] });
+}
+
+/** A scan page: a JBIG2 image declaring 60000 × 60000 pixels (1.6 KB) and a line of text. */
+function hugeJbig2() {
+  const scan = jbig2File([pageInfo(60000, 60000), genericRegion(1, 60000, 60000, new Array(1500).fill(0))]);
+  return ofdFixture({ pages: [pageXml(imageObject({ resource: 5, boundary: '0 0 210 297' }) + textObject({ text: '扫描件' }))], images: { 5: { file: 'scan.jb2', data: scan } } });
+}
+
+const nested = (open, close, n, inner = '') => open.repeat(n) + inner + close.repeat(n);
+
+function deepOutline(n) {
+  const marks = nested('<ofd:Bookmark Name="第一章"><ofd:Dest Type="XYZ" PageID="1"/>', '</ofd:Bookmark>', n);
+  return ofdFixture({ pages: [pageXml(textObject({ text: '正文' }))], rootExtra: `<ofd:Bookmarks>${marks}</ofd:Bookmarks>` });
+}
+
+function deepPage(n) {
+  return ofdFixture({ pages: [pageXml(textObject({ text: '表面' }) + nested('<ofd:PageBlock>', '</ofd:PageBlock>', n, textObject({ id: 2, text: '深处' })))] });
+}
+
 function shiftedDirectory() {
   return Buffer.concat([Buffer.alloc(4096, 0x20), ofdFixture({ pages: [pageXml(textObject({ text: '偏移的目录' }))] })]);
 }
@@ -62,6 +89,17 @@ function encodings() {
   return ofdFixture({ files: { 'OFD.xml': utf16, 'Doc_0/Pages/Page_0/Content.xml': gbk } });
 }
 
+/** A signature value that is one SEQUENCE of n empty elements (NULL), 2n bytes inflated. */
+function emptyElements(n) {
+  const body = Buffer.from(new Uint16Array(n).fill(0x0005).buffer);
+  return Buffer.concat([Buffer.from([0x30, 0x84]), Buffer.from(new Uint32Array([body.length]).buffer).reverse(), body]);
+}
+const sealedWith = (value) => ofdFixture({
+  pages: [pageXml(line)],
+  signatures: 'Doc_0/Signs/Signatures.xml',
+  files: signatureFiles({ value, stamps: [{ page: 1, box: '10 10 40 40' }] }),
+});
+
 const PAGE = 'Doc_0/Pages/Page_0/Content.xml';
 const CASES = [
   ['page entry → 1 GB, declared 1 GB', () => ofdFixture({ files: { [PAGE]: bombEntry(1024 * MiB) } })],
@@ -75,6 +113,10 @@ const CASES = [
   ['composite unit citing itself 10 times', () => selfRef(10)],
   ['composite units fanning out to 10^6', fan],
   ['100,000 text objects on one page', () => manyObjects(100000)],
+  ['100,000 text objects and a 5 MB TextCode', manyObjectsAndLongCode],
+  ['JBIG2 image of 60000 × 60000 pixels', hugeJbig2],
+  ['bookmarks nested 10,000 deep', () => deepOutline(10000)],
+  ['page blocks nested 10,000 deep', () => deepPage(10000)],
   ['corrupt DEFLATE in the page entry', () => { const b = Buffer.from(ofdFixture()); b[b.indexOf(PAGE) + PAGE.length] ^= 0x07; return b; }],
   ['encrypted OFD.xml (flag bit 0)', () => ofdFixture({ files: { 'OFD.xml': { data: ofdXml(), flags: 1 } } })],
   ['archive shifted by 4 KB', shiftedDirectory],
@@ -82,6 +124,8 @@ const CASES = [
   ['PhysicalBox -210 -297', () => ofdFixture({ box: '-210 -297 -210 -297', pages: [pageXml(line)] })],
   ['PhysicalBox 1e308, path at 1e21', () => ofdFixture({ box: '0 0 1e308 1e308', pages: [pageXml(pathObject({ data: 'M 0 0 L 1e21 5 L 5 5' }))] })],
   ['UTF-16 OFD.xml, GB2312 page', encodings],
+  ['seal value of 1,500,000 empty DER elements', () => sealedWith(emptyElements(1500000))],
+  ['seal value → 100 MB, declared 100 MB', () => sealedWith(bombEntry(100 * MiB))],
 ];
 
 /** Peak resident memory (VmHWM) of the renderer processes of the Chromium using `profile`, in MB. */
@@ -109,27 +153,41 @@ function rendererPeakMB(profile) {
   return peak;
 }
 
-/** Opens the document in a fresh viewer; { ms, longestTask, shown } once a message or the first page is there. */
+/**
+ * Opens the document in a fresh viewer; { ms, longestTask, shown } once a message or the first
+ * page is there, the longest task counted until no long task came for `REST_MS` (or 30 s).
+ */
+const REST_MS = 2000;
 async function answer(ctx, path) {
   await openViewer(ctx.page, ctx.url);
-  return ctx.page.evaluate(async (p) => {
+  return ctx.page.evaluate(async ([p, restMs]) => {
     let longest = 0;
-    new PerformanceObserver((list) => { for (const e of list.getEntries()) longest = Math.max(longest, e.duration); }).observe({ type: 'longtask' });
+    let lastLong = 0;
+    new PerformanceObserver((list) => {
+      for (const e of list.getEntries()) { longest = Math.max(longest, e.duration); lastLong = e.startTime + e.duration; }
+    }).observe({ type: 'longtask' });
     const frame = () => new Promise((r) => requestAnimationFrame(() => r()));
     const t0 = performance.now();
     window.__lumvo.open(p);
+    const rest = async (from) => {
+      while (performance.now() - Math.max(lastLong, from) < restMs && performance.now() - from < 30000) {
+        await new Promise((r) => setTimeout(r, 100));
+      }
+    };
     for (;;) {
       await frame();
       const err = document.querySelector('#toasts .toast.err');
       const first = document.querySelector('#pages .page[data-index="0"]');
       const shown = err?.textContent || (first?.firstElementChild && (first.querySelector('.page-error, .page-note')?.textContent || '页面已绘制'));
       if (shown) {
-        await frame();
-        return { ms: performance.now() - t0, longestTask: longest, shown: shown.replace(/\s+/g, ' ') };
+        const ms = performance.now() - t0;
+        const info = [...document.querySelectorAll('#toasts .toast.info')].map((t) => t.textContent).join(' ');
+        await rest(performance.now());
+        return { ms, longestTask: longest, shown: `${shown}${info ? ` · ${info}` : ''}`.replace(/\s+/g, ' ') };
       }
       if (performance.now() - t0 > 60000) return { ms: NaN, longestTask: longest, shown: 'no answer in 60 s' };
     }
-  }, path);
+  }, [path, REST_MS]);
 }
 
 const rows = [];
@@ -140,11 +198,12 @@ for (const [name, make] of CASES) {
   try {
     const r = await answer(ctx, '/hostile/case.ofd');
     const peak = rendererPeakMB(ctx.profile);
-    rows.push([name, `${(bytes.length / MiB).toFixed(2)} MB`, `${(r.ms / 1000).toFixed(2)} s`, `${Math.round(r.longestTask)} ms`, `${Math.round(peak)} MB`, r.shown.slice(0, 70)]);
+    const size = bytes.length < MiB ? `${(bytes.length / 1024).toFixed(1)} KB` : `${(bytes.length / MiB).toFixed(2)} MB`;
+    rows.push([name, size, `${(r.ms / 1000).toFixed(2)} s`, `${Math.round(r.longestTask)} ms`, `${Math.round(peak)} MB`, r.shown.slice(0, 70)]);
   } finally {
     await ctx.close();
   }
   console.error(`done: ${name}`);
 }
-printTable('Crafted documents in the viewer (targets: answered within 5 s, renderer under 1 GB)',
+printTable(`Crafted documents in the viewer (targets: answered within 5 s, no task over 500 ms, renderer under 1 GB; load average ${loadavg().map((v) => v.toFixed(1)).join(' ')})`,
   ['case', 'file', 'to message or page', 'longest task', 'renderer peak', 'shown'], rows);

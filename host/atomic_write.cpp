@@ -1,5 +1,6 @@
 // Atomic whole-file writes (see atomic_write.h).
 #include "atomic_write.h"
+#include "system_messages.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -25,7 +26,7 @@ constexpr int kMaxLinks = 40;
 constexpr auto kOldTemporaryAge = std::chrono::hours(1);
 const char* const kReadOnly = "目标文件为只读，未覆盖";
 
-std::string describe(int err) { return std::strerror(err); }
+std::string describe(int err) { return describe_errno(err); }
 
 // ".NAME.tmp-PID-XXXXXX": the writing process's id tells whether it can still be working.
 std::string temporary_name(const std::string& target_name) {

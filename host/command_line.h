@@ -1,6 +1,7 @@
 // What the command line asks for: help, the version, checking signatures, converting, or the desktop
-// program (which reads its document and association arguments itself, see args.h). Options
-// it does not know never stop a launch: a desktop entry may pass odd arguments.
+// program (which reads its document and association arguments itself, see args.h). An option
+// it does not know is refused with the usage (exit status 2), as a script that misspells one
+// wants to know.
 #pragma once
 #include <string>
 #include <vector>

@@ -58,6 +58,7 @@ CommandTable Commands::make_table() {
        [this](json& args, CommandReply reply) { save_doc(args, std::move(reply)); }},
       {"load_state", {}, [this](json&, CommandReply reply) { reply(load_state()); }},
       {"save_state", {{"data", S::String}}, [this, text](json& args, CommandReply reply) { reply(save_state(text(args, "data"))); }},
+      {"note_recent", {{"path", S::String}}, [this, text](json& args, CommandReply reply) { reply(note_recent(text(args, "path"))); }},
       {"startup_file", {}, value([this](json&) { return optional_string(find_document_arg(ctx_.argv)); })},
       {"take_pending_files", {}, value([this](json&) { return json(ctx_.pending.take()); })},
       {"app_dir", {}, value([this](json&) { return json(app_dir(ctx_.env).string()); })},
@@ -218,13 +219,27 @@ void Commands::read_file(const std::string& path, CommandReply reply) {
 }
 
 CommandOutcome Commands::load_state() {
-  const ReadResult read = read_whole_file(state_file_path(ctx_.env));
+  const auto path = state_file_path(ctx_.env);
+  if (!path) return CommandOutcome::of("{}");
+  const ReadResult read = read_whole_file(*path);
   if (!read.bytes || !is_valid_utf8(*read.bytes)) return CommandOutcome::of("{}");
   return CommandOutcome::of(*read.bytes);
 }
 
+// A document that opened enters the desktop's recent files; only a readable file by its
+// absolute path, as the page knows it from opening it.
+CommandOutcome Commands::note_recent(const std::string& path) {
+  std::error_code ec;
+  if (!is_valid_utf8(path) || !std::filesystem::path(path).is_absolute() || !std::filesystem::is_regular_file(path, ec))
+    return CommandOutcome::failure("不是可记录的文件：" + path);
+  if (ctx_.recent) ctx_.recent->add(path);
+  return CommandOutcome::of(nullptr);
+}
+
 CommandOutcome Commands::save_state(const std::string& data) {
-  if (auto err = write_file_atomic(state_file_path(ctx_.env), data)) return CommandOutcome::failure("保存状态失败：" + *err);
+  const auto path = state_file_path(ctx_.env);
+  if (!path) return CommandOutcome::failure("保存状态失败：没有可用的用户配置文件夹");
+  if (auto err = write_file_atomic(*path, data)) return CommandOutcome::failure("保存状态失败：" + *err);
   return CommandOutcome::of(nullptr);
 }
 

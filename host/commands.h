@@ -16,6 +16,7 @@
 #include "print_commands.h"
 #include "platform/dialogs.h"
 #include "platform/printer.h"
+#include "platform/recent_files.h"
 #include "platform/environment.h"
 #include "platform/font_matcher.h"
 #include "platform/task_runner.h"
@@ -33,6 +34,7 @@ struct CommandContext {
   ConvertRun* convert = nullptr;                      // `lumvo --convert`: the run the page works on
   std::function<void()> convert_done = {};            // the page has reported every file
   Printer* printer = nullptr;                         // none: the print commands answer that printing is unavailable
+  RecentFiles* recent = nullptr;                      // the desktop's recent files, when there is a desktop
 };
 
 // The largest document read_file hands to the page: the page holds it whole, and so do
@@ -73,6 +75,7 @@ class Commands {
   void read_file(const std::string& path, CommandReply reply);
   CommandOutcome load_state();
   CommandOutcome save_state(const std::string& data);
+  CommandOutcome note_recent(const std::string& path);
 
   CommandContext ctx_;
   SaveSessions saves_;

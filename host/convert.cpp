@@ -35,7 +35,7 @@ std::variant<std::vector<ConvertTarget>, std::string> plan_conversion(const Conv
                                                                        const fs::path& cwd) {
   if (request.to != "pdf" && request.to != "png") return "--to 只能是 pdf 或 png";
   if (request.inputs.empty()) return "--convert 需要至少一个输入文件";
-  if (request.dpi != 0 && (request.dpi < kMinDpi || request.dpi > kMaxDpi))
+  if ((request.dpi_given || request.dpi != 0) && (request.dpi < kMinDpi || request.dpi > kMaxDpi))
     return "--dpi 应在 " + std::to_string(kMinDpi) + " 到 " + std::to_string(kMaxDpi) + " 之间";
   const bool out_is_file = request.to == "pdf" && ends_with_ci(request.out, ".pdf");
   if (out_is_file && request.inputs.size() > 1) return "--out 指向一个 PDF 文件时只能转换一个输入文件";
@@ -55,6 +55,10 @@ std::variant<std::vector<ConvertTarget>, std::string> plan_conversion(const Conv
     ConvertTarget t{input, in, out_folder.value_or(in.parent_path()), base_of(in.filename().string()), {}};
     if (request.to == "pdf")
       t.pdf_name = out_is_file ? absolute_from(request.out, cwd).filename().string() : t.base + ".pdf";
+    const fs::path output = (t.folder / t.base).lexically_normal();
+    for (const auto& earlier : targets)
+      if ((earlier.folder / earlier.base).lexically_normal() == output)
+        return "“" + earlier.input + "”和“" + input + "”的输出同名（" + output.string() + "），请分开转换";
     targets.push_back(std::move(t));
   }
   return targets;
@@ -69,7 +73,8 @@ nlohmann::json ConvertRun::job() const {
 std::optional<fs::path> ConvertRun::output_path(std::size_t index, const std::string& name) const {
   if (index >= targets_.size() || results_[index] != Result::Pending) return std::nullopt;
   const auto& t = targets_[index];
-  if (request_.to == "pdf") return name == t.pdf_name ? std::optional(t.folder / name) : std::nullopt;
+  // The page names a PDF after its input; the plan may have given it another name (--out FILE.pdf).
+  if (request_.to == "pdf") return name == t.base + ".pdf" ? std::optional(t.folder / t.pdf_name) : std::nullopt;
   const std::string prefix = t.base + "-第";
   const std::string suffix = "页.png";
   if (name.size() <= prefix.size() + suffix.size() || name.rfind(prefix, 0) != 0 || !ends_with_ci(name, suffix))

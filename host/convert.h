@@ -18,6 +18,7 @@ struct ConvertRequest {
   int dpi = 0;     // 0: the export's own resolution
   std::string out;  // a folder, or (one input to PDF) a file name ending in .pdf; empty: beside each input
   std::vector<std::string> inputs;
+  bool dpi_given = false;  // --dpi was named, and so must be within range (0 included)
 };
 
 struct ConvertTarget {
@@ -44,8 +45,8 @@ class ConvertRun {
 
   // What the page reads: {to, dpi, files: [{input, base}]}.
   nlohmann::json job() const;
-  // The path the page may write for input `index` under `name`, or nothing: for PDF the one
-  // planned name, for PNG "{base}-第{n}页.png" with n from 1.
+  // The path the page may write for input `index` under `name`, or nothing: for PDF
+  // "{base}.pdf", written under the planned name, for PNG "{base}-第{n}页.png" with n from 1.
   std::optional<std::filesystem::path> output_path(std::size_t index, const std::string& name) const;
   // The page's result for input `index` (`pages`: files or pages written): prints its line
   // once. False for an index out of range or already reported.

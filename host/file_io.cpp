@@ -1,5 +1,6 @@
 // Whole-file reads and small file helpers (see file_io.h).
 #include "file_io.h"
+#include "system_messages.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,7 +13,7 @@ namespace lumvo {
 
 namespace {
 
-std::string describe(int err) { return std::strerror(err); }
+std::string describe(int err) { return describe_errno(err); }
 
 std::string megabytes(std::uint64_t bytes) { return std::to_string((bytes + (1 << 20) - 1) >> 20) + " MB"; }
 

@@ -1,5 +1,6 @@
 // A print job's private folder of prepared pages (see print_job.h).
 #include "print_job.h"
+#include "system_messages.h"
 
 #include <signal.h>
 #include <stdlib.h>
@@ -44,7 +45,7 @@ void remove_abandoned_print_folders(const fs::path& temp_root) {
 std::unique_ptr<PrintJob> PrintJob::create(const fs::path& temp_root, std::string& error) {
   std::string pattern = (temp_root / (std::string(kPrefix) + std::to_string(::getpid()) + "-XXXXXX")).string();
   if (!::mkdtemp(pattern.data())) {  // mkdtemp makes the folder with mode 0700
-    error = "无法创建打印临时文件夹 " + temp_root.string() + "（" + std::strerror(errno) + "）";
+    error = "无法创建打印临时文件夹 " + temp_root.string() + "（" + describe_errno(errno) + "）";
     return nullptr;
   }
   const fs::path folder(pattern);

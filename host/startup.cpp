@@ -20,7 +20,8 @@ Rgba background_for(const std::optional<std::string>& state_text, Window& window
 }
 
 void run_setup(Window& window, WindowStateMemory& geometry, const Environment& env) {
-  const ReadResult state = read_whole_file(state_file_path(env));
+  const auto path = state_file_path(env);
+  const ReadResult state = path ? read_whole_file(*path) : ReadResult{};
   window.set_background(background_for(state.bytes, window));
   geometry.restore_window_state();
   geometry.save_window_state(true);

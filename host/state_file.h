@@ -2,6 +2,7 @@
 // while the current one is missing.
 #pragma once
 #include <filesystem>
+#include <optional>
 
 #include "platform/environment.h"
 
@@ -14,7 +15,8 @@ inline constexpr const char* kOlderFolderName = "DIREdozev";
 std::filesystem::path app_dir(const Environment& env);
 
 // The state file's path, anew at each call: the host data folder's file (created folder),
-// after moving an older file there; beside the executable when the folder is unavailable.
-std::filesystem::path state_file_path(const Environment& env);
+// after moving an older file of this user's there. Nothing when the user has no usable
+// folder: the state is then not kept, rather than written where other users would read it.
+std::optional<std::filesystem::path> state_file_path(const Environment& env);
 
 }  // namespace lumvo

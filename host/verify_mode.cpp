@@ -11,21 +11,17 @@ namespace lumvo {
 
 int run_verify_mode(const std::vector<std::string>& files, bool json, const std::vector<std::string>& roots,
                     std::ostream& out) {
-  int status = 0;
-  nlohmann::json reports = nlohmann::json::array();
+  std::vector<signatures::DocumentReport> reports;
+  nlohmann::json list = nlohmann::json::array();
   for (const auto& file : files) {
-    const auto report = signatures::verify_file(file, roots);
-    if (!report.error.empty())
-      status = 2;
-    else if (!signatures::all_valid(report) && status == 0)
-      status = 1;
+    reports.push_back(signatures::verify_file(file, roots));
     if (json)
-      reports.push_back(signatures::to_json(report));
+      list.push_back(signatures::to_json(reports.back()));
     else
-      signatures::print_report(report, out);
+      signatures::print_report(reports.back(), out);
   }
-  if (json) out << reports.dump(2) << "\n";
-  return status;
+  if (json) out << list.dump(2) << "\n";
+  return signatures::exit_status(reports);
 }
 
 }  // namespace lumvo

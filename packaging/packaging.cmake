@@ -62,6 +62,8 @@ set(CPACK_DEBIAN_PACKAGE_SECTION text)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-cjk, shared-mime-info, desktop-file-utils")
+# It opens PDF files too, as other viewers that provide this do.
+set(CPACK_DEBIAN_PACKAGE_PROVIDES "pdf-viewer")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "reader for OFD and PDF documents
 Lumvo opens fixed-layout documents: OFD files (GB/T 33190-2016), the format of
 Chinese electronic invoices, contracts and official papers, and PDF files.

@@ -1,5 +1,6 @@
 // Certificates (see certificates.h).
 #include "certificates.h"
+#include "system_messages.h"
 
 #include <openssl/asn1.h>
 #include <openssl/bio.h>
@@ -49,6 +50,13 @@ std::string to_der(X509* cert) {
 
 }  // namespace
 
+bool same_certificate(std::string_view a, std::string_view b) {
+  if (a == b) return !a.empty();
+  const X509Ptr x = x509_from_der(a);
+  const X509Ptr y = x509_from_der(b);
+  return x && y && X509_cmp(x.get(), y.get()) == 0;
+}
+
 std::optional<CertificateInfo> certificate_info(std::string_view der) {
   const X509Ptr cert = x509_from_der(der);
   if (!cert) return std::nullopt;
@@ -80,7 +88,7 @@ ChainCheck check_chain(std::string_view cert, const std::vector<std::string>& ro
   X509_STORE_CTX_init(ctx.get(), store.get(), leaf.get(), middle);
   X509_STORE_CTX_set_time(ctx.get(), 0, at);
   const bool ok = X509_verify_cert(ctx.get()) == 1;
-  const std::string reason = ok ? "" : X509_verify_cert_error_string(X509_STORE_CTX_get_error(ctx.get()));
+  const std::string reason = ok ? "" : describe_certificate_error(X509_STORE_CTX_get_error(ctx.get()));
   sk_X509_pop_free(middle, X509_free);
   return {ok, reason};
 }

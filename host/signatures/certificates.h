@@ -17,6 +17,10 @@ struct CertificateInfo {
 
 std::optional<CertificateInfo> certificate_info(std::string_view der);
 
+// Whether two DER encodings are the same certificate (byte for byte, or as OpenSSL compares
+// certificates once parsed).
+bool same_certificate(std::string_view a, std::string_view b);
+
 struct ChainCheck {
   bool ok = false;
   std::string reason;  // why not

@@ -1,6 +1,8 @@
 // DER reading (see der.h).
 #include "der.h"
 
+#include "limits.h"
+
 namespace lumvo::der {
 
 std::optional<Element> read_element(std::string_view bytes) {
@@ -24,6 +26,7 @@ std::optional<std::vector<Element>> children(const Element& e) {
   std::vector<Element> out;
   std::string_view rest = e.content;
   while (!rest.empty()) {
+    if (out.size() == signatures::limits::kDerChildren) return std::nullopt;
     auto child = read_element(rest);
     if (!child) return std::nullopt;
     rest.remove_prefix(child->whole.size());

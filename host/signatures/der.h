@@ -31,7 +31,8 @@ struct Element {
 // the end, indefinite lengths, multi-byte tags).
 std::optional<Element> read_element(std::string_view bytes);
 
-// The elements inside a constructed element, in order; nothing when any of them is broken.
+// The elements inside a constructed element, in order; nothing when any of them is broken or
+// there are more of them than any signature structure holds.
 std::optional<std::vector<Element>> children(const Element& e);
 
 // Values of primitive elements.

@@ -23,8 +23,8 @@ std::string canonical(std::string_view method) {
 
 std::optional<std::string> digest_name(std::string_view method) {
   const std::string m = canonical(method);
-  // Some makers write SM3 as the arc below it (…401.1 with a key, …401.2); the digest is the same.
-  if (m == "SM3" || m == "1.2.156.10197.1.401" || m.rfind("1.2.156.10197.1.401.", 0) == 0) return "SM3";
+  // The arcs below SM3's (…401.1, …401.2) name other uses of it, not the plain digest.
+  if (m == "SM3" || m == "1.2.156.10197.1.401") return "SM3";
   if (m == "SHA256" || m == "2.16.840.1.101.3.4.2.1") return "SHA256";
   if (m == "SHA1" || m == "1.3.14.3.2.26") return "SHA1";
   if (m == "MD5" || m == "1.2.840.113549.2.5") return "MD5";

@@ -24,6 +24,7 @@ const char* verdict_name(Verdict v) {
     case Verdict::Valid: return "valid";
     case Verdict::Modified: return "modified";
     case Verdict::Invalid: return "invalid";
+    case Verdict::Incomplete: return "incomplete";
     case Verdict::Unverifiable: break;
   }
   return "unverifiable";
@@ -64,6 +65,7 @@ json signature(const SignatureReport& s) {
           {"signer", certificate(s.signer)},
           {"stamps", stamps},
           {"checks", checks},
+          {"warnings", s.warnings},
           {"verdict", verdict_name(s.verdict)},
           {"verdictText", s.verdict_text}};
 }
@@ -73,7 +75,11 @@ json signature(const SignatureReport& s) {
 json to_json(const DocumentReport& report) {
   json list = json::array();
   for (const auto& s : report.signatures) list.push_back(signature(s));
-  json out = {{"path", report.path}, {"rootsSet", report.roots_set}, {"signatures", list}, {"allValid", all_valid(report)}};
+  json uncovered = json::array();
+  for (const auto& u : report.uncovered) uncovered.push_back({{"file", "/" + u.file}, {"affects", u.affects}});
+  json out = {{"path", report.path},         {"rootsSet", report.roots_set}, {"signatures", list},
+              {"uncovered", uncovered},      {"sealPictures", report.seal_pictures},
+              {"allValid", all_valid(report)}};
   out["error"] = report.error.empty() ? json(nullptr) : json(report.error);
   return out;
 }

@@ -56,6 +56,13 @@ void print_signature(const SignatureReport& s, std::ostream& out) {
   for (int i = 0; i < kCheckCount; ++i)
     out << "  [" << mark(s.checks[i].state) << "] " << kCheckNames[i]
         << (s.checks[i].detail.empty() ? "" : "：" + s.checks[i].detail) << "\n";
+  for (const auto& w : s.warnings) out << "  注意：" << w << "\n";
+}
+
+void print_uncovered(const DocumentReport& report, std::ostream& out) {
+  if (report.uncovered.empty()) return;
+  out << "没有任何有效签名覆盖的文件：\n";
+  for (const auto& u : report.uncovered) out << "  /" << u.file << "（" << u.affects << "）\n";
 }
 
 }  // namespace
@@ -63,15 +70,17 @@ void print_signature(const SignatureReport& s, std::ostream& out) {
 void print_report(const DocumentReport& report, std::ostream& out) {
   out << "== " << report.path << "\n";
   if (!report.error.empty()) {
-    out << "  无法读取：" << report.error << "\n";
+    out << "  " << report.error << "\n";
     return;
   }
   if (report.signatures.empty()) {
     out << "  文档没有签名\n";
+    if (report.seal_pictures > 0) out << "  " << kSealPictureNote << "\n";
     return;
   }
   print_summary(report, out);
   for (const auto& s : report.signatures) print_signature(s, out);
+  print_uncovered(report, out);
 }
 
 }  // namespace lumvo::signatures

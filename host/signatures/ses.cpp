@@ -61,12 +61,22 @@ std::string time_of(const Element& e) {
   return readable_time(der::text(e));
 }
 
-std::vector<std::string_view> cert_list(const Element& e) {
-  std::vector<std::string_view> out;
-  if (auto kids = der::children(e))
-    for (const auto& k : *kids)
-      if (k.tag == der::tag::OctetString) out.push_back(k.content);
-  return out;
+// The certificates a seal is bound to: DER certificates in octet strings, or, in the
+// digest-list form, { type, value } pairs.
+void read_cert_list(const Element& e, SealInfo& info) {
+  if (e.tag == der::tag::OctetString) {
+    info.cert_list.push_back(e.content);
+    return;
+  }
+  const auto kids = der::children(e);
+  if (!kids) return;
+  for (const auto& k : *kids) {
+    if (k.tag == der::tag::OctetString) {
+      info.cert_list.push_back(k.content);
+    } else if (auto pair = der::children(k); pair && pair->size() == 2 && (*pair)[1].tag == der::tag::OctetString) {
+      info.cert_digests.push_back({der::text((*pair)[0]), (*pair)[1].content});
+    }
+  }
 }
 
 // SES_ESPropertyInfo: version 4 has certListType before the list.
@@ -75,7 +85,7 @@ void read_property(const Element& e, SealInfo& info, bool v4) {
   info.type = integer(p[0], "印章类型");
   info.name = der::text(p[1]);
   const std::size_t list = v4 ? 3 : 2;
-  info.cert_list = cert_list(p[list]);
+  read_cert_list(p[list], info);
   info.created = time_of(p[list + 1]);
   info.valid_from = time_of(p[list + 2]);
   info.valid_to = time_of(p[list + 3]);
@@ -103,6 +113,7 @@ SealInfo read_seal_info(const Element& e, bool v4) {
 Seal read_seal_element(const Element& e) {
   const auto p = parts(e, 2, "电子印章");
   Seal seal;
+  seal.whole = e.whole;
   if (p.size() >= 4) {
     seal.info = read_seal_info(p[0], true);
     seal.maker_cert = octets(p[1], "制章者证书");
@@ -135,6 +146,7 @@ Signature read_signature_parts(std::string_view bytes) {
   s.data_hash = bits(tbs[3], "原文杂凑值");
   s.property_info = der::text(tbs[4]);
   s.signed_part = top[0].whole;
+  s.trailing_bytes = der::read_element(bytes)->whole.size() != bytes.size();
   if (top.size() >= 4) {
     s.signer_cert = octets(top[1], "签章者证书");
     s.algorithm = oid(top[2], "签名算法");
@@ -154,7 +166,7 @@ SealResult read_seal(std::string_view bytes) {
   try {
     auto e = der::read_element(bytes);
     if (!e || e->tag != der::tag::Sequence) return {std::nullopt, "电子印章不是有效的 DER 结构"};
-    return {read_seal_element(*e), {}};
+    return {read_seal_element(*e), {}, e->whole.size() != bytes.size()};
   } catch (const Failure& f) {
     return {std::nullopt, f.reason};
   }

@@ -15,6 +15,11 @@ struct SealInfo {
   long long type = 0;                      // 1 official seal, 2 personal seal, …
   std::string name;
   std::vector<std::string_view> cert_list;  // the certificates the seal is bound to (DER)
+  struct CertDigest {
+    std::string algorithm;  // as written ("SM3", "sha256", an OID)
+    std::string_view value;
+  };
+  std::vector<CertDigest> cert_digests;     // or their digests, in the digest-list form
   std::string created, valid_from, valid_to;  // "YYYY-MM-DD HH:MM:SS" in UTC, or empty
   std::string picture_type;                // "PNG", "ofd", …
   std::string_view picture;
@@ -27,6 +32,7 @@ struct Seal {
   std::string maker_algorithm;       // OID
   std::string_view maker_signature;  // the signature value's bytes
   std::string signed_part;           // the bytes the maker signed
+  std::string_view whole;            // the seal as encoded
 };
 
 struct Signature {
@@ -39,12 +45,14 @@ struct Signature {
   std::string algorithm;           // OID
   std::string_view value;          // the signature value's bytes
   std::string_view signed_part;    // TBS_Sign as encoded
+  bool trailing_bytes = false;     // bytes follow the structure
 };
 
 // A seal read on its own (a Seal.esl file); the reason when the bytes are not one.
 struct SealResult {
   std::optional<Seal> seal;
   std::string error;
+  bool trailing_bytes = false;
 };
 SealResult read_seal(std::string_view der);
 

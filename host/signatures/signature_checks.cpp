@@ -29,23 +29,36 @@ bool expected_change(const std::string& file, const SignatureListing& listing) {
   return listing.entries.size() > 1 && listed(listing.list_files, file);
 }
 
-Check check_files(const Package& package, const SignatureEntry& entry, const SignatureListing& listing) {
-  const auto name = digest_name(entry.check_method.empty() ? "SM3" : entry.check_method);
-  if (!name) return not_checked("不支持的摘要算法 " + entry.check_method);
+bool weak(const std::string& digest_name) { return digest_name == "MD5" || digest_name == "SHA1"; }
+
+std::string weak_warning(const std::string& digest_name) { return "摘要算法强度不足（" + digest_name + "）"; }
+
+// The digests of the files the signature references; files outside them are judged over the
+// whole document, once every signature is checked.
+Check check_files(const Package& package, const SignatureEntry& entry, const SignatureListing& listing,
+                  SignatureReport& report) {
+  const std::string method = entry.check_method.empty() ? "SM3" : entry.check_method;
+  const auto name = digest_name(method);
+  if (!name) {
+    report.unsupported_digest = method;
+    return not_checked("不支持的摘要算法 " + method);
+  }
   if (entry.references.empty()) return not_checked("签名没有覆盖任何文件");
-  std::vector<std::string> covered = signing_files(listing);
+  if (weak(*name)) report.warnings.push_back(weak_warning(*name));
   std::string note;
   for (const auto& ref : entry.references) {
-    const auto bytes = package.read(ref.file);
-    if (!bytes) return failed("签名的文件已被删除：/" + ref.file);
-    if (digest(*name, *bytes) != ref.check_value) {
+    const FileDigest d = package.digest(ref.file, *name);
+    switch (d.status) {
+      case FileDigest::Status::Missing: return failed("签名的文件已被删除：/" + ref.file);
+      case FileDigest::Status::Broken: return failed("签名的文件已损坏：/" + ref.file);
+      case FileDigest::Status::TooLarge: return not_checked("签名的文件超过检查上限：/" + ref.file);
+      case FileDigest::Status::Ok: break;
+    }
+    if (d.value != ref.check_value) {
       if (!expected_change(ref.file, listing)) return failed("文件摘要不符：/" + ref.file);
       note = "；签名列表 /" + ref.file + " 因追加其他签名而变化";
     }
-    covered.push_back(ref.file);
   }
-  for (const auto& file : package.files())
-    if (!listed(covered, file)) return failed("签名未覆盖的文件：/" + file + "（签名后新增，或签名时未纳入）");
   return passed(std::to_string(entry.references.size()) + " 个文件的摘要一致" + note);
 }
 
@@ -59,7 +72,7 @@ std::string digest_of_algorithm(const std::string& oid) {
 Check check_signed_hash(const Package& package, const SignatureEntry& entry, const ses::Signature& sig) {
   const auto description = package.read(entry.description);
   if (!description) return failed("签名描述文件已被删除：/" + entry.description);
-  if (digest(digest_of_algorithm(sig.algorithm), *description) != std::string(sig.data_hash))
+  if (digest(digest_of_algorithm(sig.algorithm), *description) != sig.data_hash)
     return failed("签名描述文件 Signature.xml 的杂凑值与签名数据不符");
   return passed("签名描述文件的杂凑值一致");
 }
@@ -111,6 +124,27 @@ Check check_trust(std::string_view signer_cert, std::string_view maker_cert, con
   return passed("证书链可追溯到受信任的根证书");
 }
 
+// The signer must hold one of the certificates the seal was made for.
+Check check_binding(const ses::Signature& sig) {
+  const auto& info = sig.seal.info;
+  for (const auto cert : info.cert_list)
+    if (same_certificate(cert, sig.signer_cert)) return passed("签章者证书在印章的证书列表中");
+  for (const auto& d : info.cert_digests) {
+    const auto name = digest_name(d.algorithm);
+    if (name && digest(*name, sig.signer_cert) == d.value) return passed("签章者证书的摘要在印章的证书列表中");
+  }
+  return failed("签名者证书不属于该印章");
+}
+
+// A seal file beside the signature must be the seal the signature carries.
+Check check_seal_file(const Package& package, const SignatureEntry& entry, const ses::Signature& sig) {
+  const auto bytes = package.read(entry.seal_file, limits::kSignatureValueBytes);
+  const auto seal = bytes ? ses::read_seal(*bytes) : ses::SealResult{};
+  if (!seal.seal || seal.trailing_bytes || seal.seal->whole != sig.seal.whole)
+    return failed("印章文件 /" + entry.seal_file + " 与签名值中的印章不一致");
+  return passed("签章者证书在印章的证书列表中，印章文件与签名值中的印章一致");
+}
+
 SealSummary summary_of(const ses::Seal& seal) {
   SealSummary s;
   s.name = seal.info.name;
@@ -141,7 +175,13 @@ void check_ses(const Package& package, const SignatureEntry& entry, const ses::S
   if (at) report.signing_time = format_time(*at);
   if (!at) at = declared_time(entry.date_time);
   report.checks[kSignedHash] = check_signed_hash(package, entry, sig);
-  report.checks[kValue] = from_value_check(check_signed_data(sig.signer_cert, sig.algorithm, sig.signed_part, sig.value), "签名值");
+  report.checks[kValue] = sig.trailing_bytes
+                             ? failed("签名值之后还有多余的数据")
+                             : from_value_check(check_signed_data(sig.signer_cert, sig.algorithm, sig.signed_part, sig.value), "签名值");
+  if (weak(digest_of_algorithm(sig.algorithm))) report.warnings.push_back(weak_warning(digest_of_algorithm(sig.algorithm)));
+  report.checks[kSealBinding] = check_binding(sig);
+  if (report.checks[kSealBinding].state == CheckState::Passed && !entry.seal_file.empty())
+    report.checks[kSealBinding] = check_seal_file(package, entry, sig);
   report.checks[kSealSignature] = from_value_check(
       check_signed_data(sig.seal.maker_cert, sig.seal.maker_algorithm, sig.seal.signed_part, sig.seal.maker_signature), "印章签名");
   report.checks[kValidity] = check_validity(report, at);
@@ -174,6 +214,7 @@ void check_pkcs7(const Package& package, const SignatureEntry& entry, const Pkcs
   if (report.checks[kSignedHash].state == CheckState::NotChecked && report.checks[kValue].state == CheckState::Passed)
     report.checks[kSignedHash] = passed("签名值直接覆盖签名描述文件");
   report.checks[kSealSignature] = {CheckState::NotApplicable, "数字签名不含印章"};
+  report.checks[kSealBinding] = {CheckState::NotApplicable, "数字签名不含印章"};
   report.checks[kValidity] = check_validity(report, at);
   report.checks[kChain] = check_trust(sig.signer_cert, {}, sig.certificates, roots, at);
 }
@@ -205,10 +246,10 @@ SignatureReport check_signature(const Package& package, const SignatureEntry& en
     decide_verdict(report);
     return report;
   }
-  report.checks[kFiles] = check_files(package, entry, listing);
-  const auto value = package.read(entry.value_file);
+  report.checks[kFiles] = check_files(package, entry, listing, report);
+  const auto value = package.read(entry.value_file, limits::kSignatureValueBytes);
   if (!value) {
-    mark_all_unchecked(report, "缺少签名值文件 /" + entry.value_file);
+    mark_all_unchecked(report, "签名值文件缺失、损坏或过大：/" + entry.value_file);
   } else if (const auto sig = ses::read_signature(*value); sig.signature) {
     check_ses(package, entry, *sig.signature, roots, report);
   } else if (const auto plain = read_pkcs7(*value); plain.signature) {

@@ -1,50 +1,19 @@
 // Listing an OFD package's signatures (see signature_listing.h).
 #include "signature_listing.h"
 
-#include <pugixml.hpp>
-
-#include <cstring>
 #include <map>
 
 #include "base64.h"
+#include "xml_nodes.h"
 
 namespace lumvo::signatures {
 
 namespace {
 
-// Element names are compared without their namespace prefix ("ofd:Signature" and "Signature").
-bool named(const pugi::xml_node& node, const char* local) {
-  const char* name = node.name();
-  const char* colon = std::strchr(name, ':');
-  return std::strcmp(colon ? colon + 1 : name, local) == 0;
-}
-
-pugi::xml_node child(const pugi::xml_node& node, const char* local) {
-  for (auto c : node.children())
-    if (named(c, local)) return c;
-  return {};
-}
-
-std::vector<pugi::xml_node> children(const pugi::xml_node& node, const char* local) {
-  std::vector<pugi::xml_node> out;
-  for (auto c : node.children())
-    if (named(c, local)) out.push_back(c);
-  return out;
-}
-
-std::string trimmed(const char* text) {
-  std::string s(text);
-  const auto b = s.find_first_not_of(" \t\r\n");
-  const auto e = s.find_last_not_of(" \t\r\n");
-  return b == std::string::npos ? "" : s.substr(b, e - b + 1);
-}
-
-std::string text_of(const pugi::xml_node& node) { return trimmed(node.child_value()); }
-
-bool parse(const Package& package, const std::string& name, pugi::xml_document& doc) {
-  const auto bytes = package.read(name);
-  return bytes && doc.load_buffer(bytes->data(), bytes->size());
-}
+using xml::child;
+using xml::children;
+using xml::parse;
+using xml::text_of;
 
 // Page object IDs in document order, from the document's root file.
 std::map<std::string, int> page_numbers(const Package& package, const std::string& doc_root) {
@@ -65,7 +34,12 @@ void read_signed_info(const pugi::xml_node& info, const std::string& description
   entry.date_time = text_of(child(info, "SignatureDateTime"));
   const auto refs = child(info, "References");
   entry.check_method = refs.attribute("CheckMethod").value();
-  for (auto ref : children(refs, "Reference"))
+  const auto listed_refs = children(refs, "Reference");
+  if (listed_refs.size() > limits::kReferences) {
+    entry.error = "签名引用的文件过多（" + std::to_string(listed_refs.size()) + " 个）";
+    return;
+  }
+  for (auto ref : listed_refs)
     entry.references.push_back({resolve_location(ref.attribute("FileRef").value(), description),
                                 decode_base64_tolerant(text_of(child(ref, "CheckValue")))});
   for (auto stamp : children(info, "StampAnnot")) {
@@ -93,6 +67,7 @@ SignatureEntry read_entry(const Package& package, const pugi::xml_node& listed, 
   }
   const auto root = doc.document_element();
   read_signed_info(child(root, "SignedInfo"), entry.description, pages, entry);
+  if (!entry.error.empty()) return entry;
   entry.value_file = resolve_location(text_of(child(root, "SignedValue")), entry.description);
   return entry;
 }
@@ -117,22 +92,21 @@ SignatureListing list_signatures(const Package& package) {
       listing.error = "签名列表文件缺失或无法解析：" + list_file;
       continue;
     }
-    for (auto listed : children(signatures.document_element(), "Signature"))
-      listing.entries.push_back(read_entry(package, listed, list_file, pages));
+    const auto listed = children(signatures.document_element(), "Signature");
+    if (listing.entries.size() + listed.size() > limits::kSignatures) {
+      listing.entries.clear();
+      listing.error = "无法验证：文档列出的签名过多（上限 " + std::to_string(limits::kSignatures) + " 个）";
+      return listing;
+    }
+    for (auto entry : listed) listing.entries.push_back(read_entry(package, entry, list_file, pages));
   }
   return listing;
 }
 
-std::vector<std::string> signing_files(const SignatureListing& listing) {
-  // OFD.xml gains the signature list's location when a document is first signed, so no
-  // signature can cover it; it is part of the signing like the list itself.
-  std::vector<std::string> out = listing.list_files;
-  out.push_back("OFD.xml");
-  for (const auto& e : listing.entries) {
-    out.push_back(e.description);
-    if (!e.value_file.empty()) out.push_back(e.value_file);
-    if (!e.seal_file.empty()) out.push_back(e.seal_file);
-  }
+std::vector<std::string> signing_files(const SignatureEntry& entry) {
+  std::vector<std::string> out = {entry.description};
+  if (!entry.value_file.empty()) out.push_back(entry.value_file);
+  if (!entry.seal_file.empty()) out.push_back(entry.seal_file);
   return out;
 }
 

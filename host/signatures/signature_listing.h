@@ -39,8 +39,8 @@ struct SignatureListing {
 
 SignatureListing list_signatures(const Package& package);
 
-// The files that belong to signing itself (lists, descriptions, values, seals): they are
-// written after the files a signature covers, so they are never "added after signing".
-std::vector<std::string> signing_files(const SignatureListing& listing);
+// The files of one signature (its description, value and seal): written after the files it
+// covers, so it cannot cover them itself.
+std::vector<std::string> signing_files(const SignatureEntry& entry);
 
 }  // namespace lumvo::signatures

@@ -128,7 +128,7 @@ TEST_F(AssociationTest, MissingExecutablePathIsReportedFirst) {
   user.env.exe.reset();
   const auto r = set_association(user.env, true, icon);
   EXPECT_FALSE(r.ok);
-  EXPECT_EQ(r.message, "无法获取程序路径：No such file or directory");
+  EXPECT_EQ(r.message, "无法获取程序路径：文件不存在");
 }
 
 TEST_F(AssociationTest, FirstFailingWriteStopsWithItsPathAndNoMarker) {

@@ -70,7 +70,7 @@ TEST(AtomicWrite, ALoopOfLinksIsAnError) {
   TempDir dir;
   fs::create_symlink(dir / "b", dir / "a");
   fs::create_symlink(dir / "a", dir / "b");
-  EXPECT_EQ(write_file_atomic(dir / "a", "x"), "Too many levels of symbolic links");
+  EXPECT_EQ(write_file_atomic(dir / "a", "x"), "符号链接层数过多");
   EXPECT_TRUE(fs::is_symlink(dir / "a"));
 }
 
@@ -95,7 +95,7 @@ TEST(AtomicWrite, TheNamedWayAlsoReplacesAndLeavesNothing) {
   EXPECT_EQ(write_file_atomic(dir / "state.json", "new", TemporaryKind::Named), std::nullopt);
   EXPECT_EQ(read_text(dir / "state.json"), "new");
   EXPECT_EQ(fs::status(dir / "state.json").permissions(), fs::perms(0600));
-  EXPECT_EQ(write_file_atomic(dir / "missing/x.json", "a", TemporaryKind::Named), "No such file or directory");
+  EXPECT_EQ(write_file_atomic(dir / "missing/x.json", "a", TemporaryKind::Named), "文件不存在");
   EXPECT_EQ(files_under(dir.path()), std::vector<std::string>{"state.json"});
 }
 

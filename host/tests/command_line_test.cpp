@@ -9,7 +9,7 @@ namespace {
 
 using Mode = CommandLine::Mode;
 
-TEST(ParseCommandLine, ChoosesTheModeAndNeverRefusesADesktopLaunch) {
+TEST(ParseCommandLine, ChoosesTheModeAndRefusesOptionsItDoesNotKnow) {
   const struct {
     std::vector<std::string> argv;
     Mode mode;
@@ -18,9 +18,11 @@ TEST(ParseCommandLine, ChoosesTheModeAndNeverRefusesADesktopLaunch) {
   } cases[] = {
       {{"lumvo"}, Mode::Program, {}, false},
       {{"lumvo", "/home/u/发票.ofd"}, Mode::Program, {}, false},
-      {{"lumvo", "--foo", "D:\\Doc.OFD"}, Mode::Program, {}, false},       // unknown options pass
+      {{"lumvo", "--foo", "D:\\Doc.OFD"}, Mode::Error, {}, false},
+      {{"lumvo", "-x"}, Mode::Error, {}, false},
+      {{"lumvo", "--", "-名字以减号开头.ofd"}, Mode::Program, {}, false},
       {{"lumvo", "--assoc=on"}, Mode::Program, {}, false},                // left to the association mode
-      {{"lumvo", "--version=x"}, Mode::Program, {}, false},               // malformed: launch as usual
+      {{"lumvo", "--version=x"}, Mode::Error, {}, false},
       {{"lumvo", "--help"}, Mode::Help, {}, false},
       {{"lumvo", "-h", "a.ofd"}, Mode::Help, {}, false},
       {{"lumvo", "--version"}, Mode::Version, {}, false},
@@ -38,9 +40,13 @@ TEST(ParseCommandLine, ChoosesTheModeAndNeverRefusesADesktopLaunch) {
   }
 }
 
-TEST(ParseCommandLine, HelpNamesTheOptionsAndVersionIsTheProjectVersion) {
+TEST(ParseCommandLine, HelpNamesTheOptionsInChineseAndVersionIsTheProjectVersion) {
   const std::string help = parse_command_line({"lumvo", "--help"}).text;
-  for (const char* option : {"--verify", "--json", "--version", "--assoc"}) EXPECT_NE(help.find(option), std::string::npos) << option;
+  for (const char* option : {"--verify", "--json", "--version", "--assoc=on|off", "--convert", "--dpi", "--out"})
+    EXPECT_NE(help.find(option), std::string::npos) << option;
+  for (const char* english : {"Usage", "Options", "TEXT", "INT"}) EXPECT_EQ(help.find(english), std::string::npos) << english;
+  const std::string refused = parse_command_line({"lumvo", "--foo"}).text;
+  EXPECT_EQ(refused.rfind("不认识的选项：--foo\n用法：", 0), 0u) << refused;
   EXPECT_EQ(parse_command_line({"lumvo", "--version"}).text, std::string("Lumvo ") + kVersion);
 }
 

@@ -66,7 +66,7 @@ TEST(CommandTable, TheHostAnswersEveryCommandOfThePage) {
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"add_trusted_root", "app_dir", "assoc_set", "assoc_status", "convert_done",
                                              "convert_job", "convert_report", "convert_save_begin", "data_dir",
-                                             "file_name_of", "load_state", "pick_doc", "print_begin", "print_cancel",
+                                             "file_name_of", "load_state", "note_recent", "pick_doc", "print_begin", "print_cancel",
                                              "print_page", "print_run", "read_file", "remove_trusted_root",
                                              "save_abort", "save_begin", "save_commit", "save_doc", "save_state",
                                              "save_write", "startup_file", "system_font", "take_pending_files",

@@ -16,10 +16,13 @@ struct CommandsTest : ::testing::Test {
   FakeDialogs dialogs;
   InlineTasks tasks;
   PendingFiles pending;
+  FakeRecentFiles recent;
   std::vector<std::string> argv{"lumvo", "--foo", "D:\\Doc.OFD"};
 
   CommandOutcome run(const std::string& name, const json& args = json::object()) {
-    Commands commands({user.env, dialogs, tasks, pending, argv, [] { return std::optional<std::string>("PNG"); }});
+    CommandContext context{user.env, dialogs, tasks, pending, argv, [] { return std::optional<std::string>("PNG"); }};
+    context.recent = &recent;
+    Commands commands(std::move(context));
     std::optional<CommandOutcome> result;
     commands.dispatch(name, args, [&](CommandOutcome o) {
       EXPECT_FALSE(result) << name << " replied twice";
@@ -77,9 +80,9 @@ TEST_F(CommandsTest, ReadFileGivesTheBytesOrThePathAndReason) {
   EXPECT_EQ(doc.bytes, std::string("PK\x03\x04\x00\xff", 6));
 
   const std::string missing = (user.root / "x.ofd").string();
-  EXPECT_EQ(error("read_file", {{"path", missing}}), "无法读取文件：" + missing + "（No such file or directory）");
+  EXPECT_EQ(error("read_file", {{"path", missing}}), "无法读取文件：" + missing + "（文件不存在）");
   EXPECT_EQ(error("read_file", {{"path", user.root.path().string()}}),
-            "无法读取文件：" + user.root.path().string() + "（Is a directory）");
+            "无法读取文件：" + user.root.path().string() + "（这是一个文件夹）");
 }
 
 TEST_F(CommandsTest, ReadFileRefusesWhatIsNotARegularFileAndRunsOffTheUiThread) {
@@ -121,13 +124,22 @@ TEST_F(CommandsTest, StateIsStoredAndReturnedAsOpaqueText) {
   EXPECT_EQ(value("load_state"), "{}");
 }
 
-TEST_F(CommandsTest, SaveStateWithoutConfigFolderWritesBesideTheProgramOrFails) {
+TEST_F(CommandsTest, WithoutAConfigFolderStateIsNeitherSavedNorReadBesideTheProgram) {
   user.env.vars.clear();
   fs::create_directories(user.root / "opt");
-  EXPECT_EQ(value("save_state", {{"data", "{\"a\":1}"}}), nullptr);
-  EXPECT_EQ(read_text(user.root / "opt/dir-edozev-state.json"), "{\"a\":1}");
-  user.env.exe = (user.root / "no/such/dir/lumvo").string();
-  EXPECT_EQ(error("save_state", {{"data", "{}"}}).rfind("保存状态失败：", 0), 0u);
+  EXPECT_EQ(error("save_state", {{"data", "{\"a\":1}"}}), "保存状态失败：没有可用的用户配置文件夹");
+  EXPECT_FALSE(fs::exists(user.root / "opt/dir-edozev-state.json"));
+  write_text(user.root / "opt/dir-edozev-state.json", "{\"recent\":[\"/planted.ofd\"]}");
+  EXPECT_EQ(value("load_state"), "{}");
+}
+
+TEST_F(CommandsTest, OpenedDocumentsEnterTheDesktopsRecentFiles) {
+  const auto doc = user.root / "文档/报告.ofd";
+  write_text(doc, "PK");
+  EXPECT_EQ(value("note_recent", {{"path", doc.string()}}), nullptr);
+  for (const std::string bad : {std::string("报告.ofd"), (user.root / "gone.ofd").string(), user.root.path().string()})
+    EXPECT_EQ(error("note_recent", {{"path", bad}}).rfind("不是可记录的文件", 0), 0u) << bad;
+  EXPECT_EQ(recent.added, std::vector<std::string>{doc.string()});
 }
 
 TEST_F(CommandsTest, StartupFileAndPendingFiles) {
@@ -238,7 +250,7 @@ TEST_F(CommandsTest, SaveDocWritesTheDecodedBytesToTheChosenPath) {
 
   const auto failed = save("AAEC", {"bin"}, "no/such/folder/x.bin");
   EXPECT_EQ(failed.kind, CommandOutcome::Kind::Error);
-  EXPECT_EQ(failed.error, "写入文件失败：No such file or directory");
+  EXPECT_EQ(failed.error, "写入文件失败：文件不存在");
 }
 
 TEST_F(CommandsTest, AssociationCommandsReportAndSwitch) {

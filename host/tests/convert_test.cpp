@@ -28,9 +28,9 @@ TEST(ConvertCommandLine, ReadsTheOptionsAndRefusesWhatCannotBeRun) {
     std::vector<std::string> argv;
     const char* error;
   } refused[] = {
-      {{"lumvo", "--convert", "a.ofd"}, "--convert 需要 --to pdf 或 --to png"},
-      {{"lumvo", "--convert", "--to", "pdf"}, "--convert 需要至少一个输入文件"},
-      {{"lumvo", "--convert", "--to", "pdf", "--fast", "a.ofd"}, "--convert 不认识的选项：--fast"},
+      {{"lumvo", "--convert", "a.ofd"}, "转换失败：--convert 需要 --to pdf 或 --to png"},
+      {{"lumvo", "--convert", "--to", "pdf"}, "转换失败：--convert 需要至少一个输入文件"},
+      {{"lumvo", "--convert", "--to", "pdf", "--fast", "a.ofd"}, "转换失败：不认识的选项 --fast"},
   };
   for (const auto& r : refused) {
     c = parse_command_line(r.argv);
@@ -39,7 +39,9 @@ TEST(ConvertCommandLine, ReadsTheOptionsAndRefusesWhatCannotBeRun) {
   }
   c = parse_command_line({"lumvo", "--convert", "--to", "pdf", "--dpi", "many", "a.ofd"});
   EXPECT_EQ(c.mode, Mode::Error);
-  EXPECT_EQ(c.text.rfind("--convert 的参数有误：", 0), 0u) << c.text;
+  EXPECT_EQ(c.text.rfind("转换失败：--convert 的参数有误", 0), 0u) << c.text;
+  c = parse_command_line({"lumvo", "--convert", "--to", "png", "--dpi", "0", "a.ofd"});
+  EXPECT_TRUE(c.convert.dpi_given) << "a named --dpi 0 is checked, not taken as the default";
   EXPECT_NE(parse_command_line({"lumvo", "--help"}).text.find("--convert --to pdf|png"), std::string::npos);
 }
 
@@ -57,9 +59,14 @@ TEST(ConvertPlan, OutputsGoBesideTheInputOrIntoTheNamedFolderOrFile) {
   EXPECT_TRUE(std::filesystem::is_directory(dir / "out/pages"));  // made for the outputs
   EXPECT_EQ(into[0].base, "a");
 
-  auto file = std::get<std::vector<ConvertTarget>>(plan({"pdf", 0, "done/合同.PDF", {"c.ofd"}}));
+  const ConvertRequest to_file{"pdf", 0, "done/合同.PDF", {"c.ofd"}};
+  auto file = std::get<std::vector<ConvertTarget>>(plan(to_file));
   EXPECT_EQ(file[0].folder, dir / "done");
   EXPECT_EQ(file[0].pdf_name, "合同.PDF");
+  std::ostringstream out;
+  const ConvertRun run(to_file, file, out);
+  EXPECT_EQ(run.output_path(0, "c.pdf"), dir / "done/合同.PDF") << "the page's name for the input lands under --out's name";
+  EXPECT_EQ(run.output_path(0, "合同.PDF"), std::nullopt);
 
   write_text(dir / "blocker", "a file where a folder should be");
   const struct {
@@ -68,6 +75,8 @@ TEST(ConvertPlan, OutputsGoBesideTheInputOrIntoTheNamedFolderOrFile) {
   } refused[] = {
       {{"jpg", 0, "", {"a.ofd"}}, "--to 只能是 pdf 或 png"},
       {{"pdf", 5, "", {"a.ofd"}}, "--dpi 应在 18 到 1200 之间"},
+      {{"png", 0, "", {"a.ofd"}, true}, "--dpi 应在 18 到 1200 之间"},
+      {{"pdf", 0, "", {"x/a.ofd", "x/./a.ofd"}}, "“x/a.ofd”和“x/./a.ofd”的输出同名（" + (dir / "x/a").string() + "），请分开转换"},
       {{"pdf", 0, "one.pdf", {"a.ofd", "b.ofd"}}, "--out 指向一个 PDF 文件时只能转换一个输入文件"},
       {{"png", 0, "p.png", {"a.ofd"}}, "--to png 时 --out 应为文件夹（每页一个 PNG 文件）"},
       {{"png", 0, "blocker", {"a.ofd"}}, "无法创建输出文件夹 " + (dir / "blocker").string()},

@@ -14,6 +14,7 @@
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/environment.h"
+#include "platform/recent_files.h"
 #include "platform/task_runner.h"
 #include "platform/window.h"
 
@@ -60,6 +61,12 @@ inline std::vector<std::string> files_under(const fs::path& root) {
   return out;
 }
 
+class FakeRecentFiles : public RecentFiles {
+ public:
+  std::vector<std::string> added;
+  void add(const std::string& path) override { added.push_back(path); }
+};
+
 class FakeEnvironment : public Environment {
  public:
   std::map<std::string, std::string> vars;
@@ -70,7 +77,7 @@ class FakeEnvironment : public Environment {
     const auto it = vars.find(name);
     return it == vars.end() ? std::nullopt : std::optional(it->second);
   }
-  ExePath executable_path() const override { return {exe, exe ? "" : "No such file or directory"}; }
+  ExePath executable_path() const override { return {exe, exe ? "" : "文件不存在"}; }
   void start_detached(const std::vector<std::string>& argv) override { started.push_back(argv); }
 };
 

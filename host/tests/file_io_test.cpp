@@ -27,9 +27,9 @@ TEST(AtomicWrite, ReplacesTheWholeFileAndLeavesNoTemporaryBehind) {
 
 TEST(AtomicWrite, FailureLeavesTheOldFileAndReportsWhy) {
   TempDir dir;
-  EXPECT_EQ(write_file_atomic(dir / "missing/x.json", "a"), "No such file or directory");
+  EXPECT_EQ(write_file_atomic(dir / "missing/x.json", "a"), "文件不存在");
   fs::create_directories(dir / "taken");
-  EXPECT_EQ(write_file_atomic(dir / "taken", "a"), "Is a directory");
+  EXPECT_EQ(write_file_atomic(dir / "taken", "a"), "这是一个文件夹");
   EXPECT_EQ(files_under(dir.path()), std::vector<std::string>{}) << "no temporary file left";
 }
 
@@ -53,8 +53,8 @@ TEST(ReadWholeFile, ReadsRegularFilesOnlyAndNeverWaitsOnOthers) {
   const std::pair<const char*, const char*> refused[] = {
       {"pipe.ofd", "不是普通文件"},
       {"zero.ofd", "不是普通文件"},
-      {"folder.ofd", "Is a directory"},
-      {"missing.ofd", "No such file or directory"},
+      {"folder.ofd", "这是一个文件夹"},
+      {"missing.ofd", "文件不存在"},
   };
   for (const auto& [name, why] : refused) {
     const auto r = read(name);

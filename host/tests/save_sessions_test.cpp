@@ -105,7 +105,7 @@ TEST(StreamedFile, ANamedTemporaryIsRemovedOnAbortAndTheTargetKept) {
   file.abort();
   EXPECT_EQ(files_under(dir.path()), std::vector<std::string>{"keep.txt"});
   EXPECT_EQ(read_text(dir / "keep.txt"), "kept");
-  EXPECT_EQ(file.write("more"), std::optional<std::string>("Bad file descriptor"));
+  EXPECT_EQ(file.write("more"), std::optional<std::string>("文件已关闭"));
 }
 
 TEST(SaveSessions, TheCommandsAskForTheNameFirstAndRefuseAnUnwritableFolder) {
@@ -133,7 +133,7 @@ TEST(SaveSessions, TheCommandsAskForTheNameFirstAndRefuseAnUnwritableFolder) {
   EXPECT_EQ(read_text(dir / "报告.pdf"), "%PDF-");
 
   dialogs.answer = (dir / "missing" / "a.pdf").string();
-  EXPECT_EQ(run("save_begin", ask).error, "写入文件失败：No such file or directory");
+  EXPECT_EQ(run("save_begin", ask).error, "写入文件失败：文件不存在");
   EXPECT_EQ(run("save_abort", {{"id", "999"}}).value, nullptr);
 }
 

@@ -6,6 +6,7 @@
 #include "signature_packages.h"
 #include "signatures/der.h"
 #include "signatures/digests.h"
+#include "signatures/ses.h"
 
 namespace lumvo::testing {
 
@@ -72,6 +73,8 @@ std::string broken_if(std::string signature, bool broken) {
   return signature;
 }
 
+}  // namespace
+
 std::string make_seal(const SealPlan& s) {
   const std::string info = seal_info(s);
   if (s.version == 4) {
@@ -83,7 +86,11 @@ std::string make_seal(const SealPlan& s) {
   return seq({info, seq({octets(s.maker_cert), kSm2WithSm3Oid, bits(signature)})});
 }
 
+namespace {
+
 std::string sm3(const std::string& bytes) { return signatures::digest("SM3", bytes).value(); }
+
+}  // namespace
 
 std::string base64(const std::string& bytes) {
   std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');
@@ -92,6 +99,8 @@ std::string base64(const std::string& bytes) {
   out.resize(n);
   return out;
 }
+
+namespace {
 
 std::map<std::string, std::string> unsigned_files(int pages) {
   std::map<std::string, std::string> files;
@@ -156,6 +165,12 @@ std::string sm2_sign(const Sm2Key& key, const std::string& data) {
   return sig;
 }
 
+std::string sign_with_seal(const std::string& seal, const std::string& signer_cert, const Sm2Key& key,
+                           const std::string& description, const std::string& path) {
+  const std::string tbs = seq({integer(4), seal, gtime("20240101000000Z"), bits(sm3(description)), ia5(path)});
+  return seq({tbs, octets(signer_cert), kSm2WithSm3Oid, bits(sm2_sign(key, tbs))});
+}
+
 std::string make_ses_signature(const SignaturePlan& plan, const std::string& description, const std::string& path) {
   const std::string seal = make_seal(plan.seal);
   if (plan.seal.version == 4) {
@@ -169,22 +184,31 @@ std::string make_ses_signature(const SignaturePlan& plan, const std::string& des
 
 std::string make_signed_package(const SignaturePlan& plan, int pages) {
   auto files = unsigned_files(pages);
+  const std::string digest_name = signatures::digest_name(plan.check_method).value_or("SM3");
   std::string refs;
   for (const auto& [name, bytes] : files)
-    refs += "<ofd:Reference FileRef=\"/" + name + "\"><ofd:CheckValue>" + base64(sm3(bytes)) + "</ofd:CheckValue></ofd:Reference>";
+    refs += "<ofd:Reference FileRef=\"/" + name + "\"><ofd:CheckValue>" + base64(signatures::digest(digest_name, bytes).value()) +
+            "</ofd:CheckValue></ofd:Reference>";
+  const std::string seal_path = "/Doc_0/Signs/Sign_0/Seal.esl";
   const std::string description_path = "/Doc_0/Signs/Sign_0/Signature.xml";
   const std::string description =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?><ofd:Signature xmlns:ofd=\"http://www.ofdspec.org/2016\"><ofd:SignedInfo>"
       "<ofd:Provider ProviderName=\"lumvo-test\" Version=\"1\" Company=\"Lumvo\"/>"
       "<ofd:SignatureMethod>1.2.156.10197.1.501</ofd:SignatureMethod><ofd:SignatureDateTime>20240101080000"
-      "</ofd:SignatureDateTime><ofd:References CheckMethod=\"1.2.156.10197.1.401\">" + refs +
-      "</ofd:References><ofd:StampAnnot ID=\"2\" PageRef=\"100\" Boundary=\"150 240 40 40\"/></ofd:SignedInfo>"
+      "</ofd:SignatureDateTime><ofd:References CheckMethod=\"" + plan.check_method + "\">" + refs +
+      "</ofd:References><ofd:StampAnnot ID=\"2\" PageRef=\"100\" Boundary=\"150 240 40 40\"/>" +
+      (plan.seal_file.empty() ? "" : "<ofd:Seal><ofd:BaseLoc>" + seal_path + "</ofd:BaseLoc></ofd:Seal>") + "</ofd:SignedInfo>"
       "<ofd:SignedValue>/Doc_0/Signs/Sign_0/SignedValue.dat</ofd:SignedValue></ofd:Signature>";
   files["Doc_0/Signs/Signatures.xml"] =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?><ofd:Signatures xmlns:ofd=\"http://www.ofdspec.org/2016\">"
       "<ofd:MaxSignId>2</ofd:MaxSignId><ofd:Signature ID=\"1\" Type=\"Seal\" BaseLoc=\"Sign_0/Signature.xml\"/></ofd:Signatures>";
   files["Doc_0/Signs/Sign_0/Signature.xml"] = description;
-  files["Doc_0/Signs/Sign_0/SignedValue.dat"] = make_ses_signature(plan, description, description_path);
+  const std::string value = make_ses_signature(plan, description, description_path);
+  files["Doc_0/Signs/Sign_0/SignedValue.dat"] = value;
+  if (plan.seal_file == "same")
+    files[seal_path.substr(1)] = std::string(ses::read_signature(value).signature->seal.whole);
+  else if (!plan.seal_file.empty())
+    files[seal_path.substr(1)] = plan.seal_file;
   return package_of(files);
 }
 

@@ -48,11 +48,23 @@ struct SignaturePlan {
   Sm2Key signer_key;
   std::string time = "20240101000000Z";  // GeneralizedTime for version 4, text for version 1
   bool break_value = false;
+  std::string check_method = "1.2.156.10197.1.401";  // the references' digest method
+  // A seal file (Seal.esl) written beside the signature and named by its description, not
+  // among the files it covers: nothing when empty, the signature's own seal when "same".
+  std::string seal_file;
 };
 
 // The SES_Signature DER over `signed_description` (the Signature.xml bytes it hashes).
 std::string make_ses_signature(const SignaturePlan& plan, const std::string& signed_description,
                                const std::string& description_path);
+std::string make_seal(const SealPlan& plan);
+
+// A version 4 SES_Signature carrying `seal` (DER, as another signature holds it), signed
+// with `key` for `signer_cert`.
+std::string sign_with_seal(const std::string& seal, const std::string& signer_cert, const Sm2Key& key,
+                           const std::string& signed_description, const std::string& description_path);
+
+std::string base64(const std::string& bytes);
 
 // A package of `pages` pages, signed with `plan`: every file covered by SM3 digests.
 std::string make_signed_package(const SignaturePlan& plan, int pages = 2);

@@ -60,8 +60,9 @@ TEST_F(SignatureCommands, VerifyReportsTheOpenFilesSignaturesOrWhyItCannot) {
   EXPECT_EQ(s["verdict"], "valid");
   EXPECT_EQ(s["seal"]["name"], "测试专用章");
   EXPECT_EQ(s["stamps"][0]["page"], 1);
-  EXPECT_EQ(s["checks"].size(), 6u);
-  EXPECT_EQ(s["checks"][5]["detail"], signatures::kChainNotChecked);
+  EXPECT_EQ(s["checks"].size(), static_cast<std::size_t>(signatures::kCheckCount));
+  EXPECT_EQ(s["checks"][signatures::kChain]["detail"], signatures::kChainNotChecked);
+  EXPECT_EQ(s["checks"][signatures::kSealBinding]["state"], "passed");
 
   const json missing = verify(user.root / "gone.ofd");
   EXPECT_NE(missing["error"].get<std::string>().find("无法读取文件"), std::string::npos);
@@ -84,7 +85,7 @@ TEST_F(SignatureCommands, RootsAddedFromPemOrDerFilesAreListedUsedAndRemoved) {
 
   const json checked = verify(signed_file());
   EXPECT_EQ(checked["rootsSet"], true);
-  EXPECT_EQ(checked["signatures"][0]["checks"][5]["state"], "passed");
+  EXPECT_EQ(checked["signatures"][0]["checks"][signatures::kChain]["state"], "passed");
   EXPECT_EQ(checked["signatures"][0]["verdictText"], "签名有效");
 
   // The same certificate as DER replaces the same file.
@@ -96,7 +97,7 @@ TEST_F(SignatureCommands, RootsAddedFromPemOrDerFilesAreListedUsedAndRemoved) {
 
   EXPECT_EQ(run("remove_trusted_root", {{"id", roots[0]["id"]}}).value, "已删除根证书");
   EXPECT_TRUE(run("trusted_roots").value.empty());
-  EXPECT_EQ(verify(signed_file())["signatures"][0]["checks"][5]["detail"], signatures::kChainNotChecked);
+  EXPECT_EQ(verify(signed_file())["signatures"][0]["checks"][signatures::kChain]["detail"], signatures::kChainNotChecked);
 }
 
 TEST_F(SignatureCommands, WhatIsNotARootIsRefusedAndLosesNothing) {

@@ -34,8 +34,8 @@ TEST(CorpusSignatures, SignedDocumentsGetTheirVerdictAndSayWhoSigned) {
       {"V4RideRight.ofd", "签名有效", 4, "OFD R&W 测试用印章"},
       {"SignScaleError.ofd", "签名有效", 4, "浙江省电子发票(票据)综合服务平台专用章"},
       {"1.ofd", "签名有效", 4, nullptr},
-      // An invoice whose signature leaves out OFD.xml, which signing itself changes.
-      {"999.ofd", "签名有效", 4, "测试全国统一发票监制章国家税务总局重庆市税务局"},
+      // An invoice whose signature leaves out OFD.xml, and with it the invoice's fields there.
+      {"999.ofd", "签名未覆盖全部文件：/OFD.xml", 4, "测试全国统一发票监制章国家税务总局重庆市税务局"},
       // Its Document.xml no longer has the digest it was signed with.
       {"发票示例.ofd", "文档已被修改", 4, "测试全国统一发票监制章国家税务总局重庆市税务局"},
   };
@@ -50,7 +50,7 @@ TEST(CorpusSignatures, SignedDocumentsGetTheirVerdictAndSayWhoSigned) {
     if (c.seal_name) EXPECT_EQ(s.seal->name, c.seal_name);
     EXPECT_FALSE(s.signer->subject.empty());
     EXPECT_FALSE(s.signing_time.empty());
-    for (const auto i : {kSignedHash, kValue, kSealSignature, kValidity})
+    for (const auto i : {kSignedHash, kValue, kSealSignature, kSealBinding, kValidity})
       EXPECT_EQ(s.checks[i].state, CheckState::Passed) << c.file << " " << kCheckNames[i];
     EXPECT_EQ(s.checks[kChain].detail, kChainNotChecked);
     EXPECT_FALSE(s.stamps.empty());
@@ -121,15 +121,16 @@ TEST(CorpusSignatures, TamperedCopiesGetTheRightVerdict) {
   } cases[] = {
       {"one byte of a page changed", {{page, changed_page}}, "文档已被修改", kFiles},
       {"a page removed", {{page, std::nullopt}}, "文档已被修改", kFiles},
-      {"a file added", {{"Doc_0/Res/extra.png", std::string("\x89PNG", 4)}}, "文档已被修改", kFiles},
+      {"a file added", {{"Doc_0/Res/extra.png", std::string("\x89PNG", 4)}}, "签名未覆盖全部文件：/Doc_0/Res/extra.png", kCheckCount},
       {"Signature.xml changed", {{description, changed_description}}, "文档已被修改", kSignedHash},
-      {"a bit of the signature value flipped", {{value_file, flipped_value}}, "签名无效", kValue},
+      {"a bit of the signature value flipped", {{value_file, flipped_value}}, "签名无效：签名值验证失败", kValue},
   };
   for (const auto& c : cases) {
     const DocumentReport r = verify_package(edited_package(original, c.edits), {});
     ASSERT_EQ(r.signatures.size(), 1u) << c.what;
-    EXPECT_EQ(r.signatures[0].verdict_text, c.verdict) << c.what << describe(r);
-    EXPECT_EQ(r.signatures[0].checks[c.failing].state, CheckState::Failed) << c.what << describe(r);
+    EXPECT_EQ(r.signatures[0].verdict_text.rfind(c.verdict, 0), 0u) << c.what << describe(r);
+    if (c.failing != kCheckCount)
+      EXPECT_EQ(r.signatures[0].checks[c.failing].state, CheckState::Failed) << c.what << describe(r);
     EXPECT_FALSE(all_valid(r));
   }
 }

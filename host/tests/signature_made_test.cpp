@@ -60,8 +60,12 @@ TEST(MadeSignatures, BrokenSignaturesGetTheirVerdict) {
       {"signature value broken", [](auto& s, auto&) { s.break_value = true; }, "签名无效", kValue},
       {"seal maker's signature broken", [](auto& s, auto&) { s.seal.break_maker_signature = true; }, "签名无效", kSealSignature},
       {"signed with another key", [](auto& s, auto&) { s.signer_key = testing::make_sm2_key(); }, "签名无效", kValue},
-      {"signer certificate expired before signing", [](auto& s, const Expired& e) { s.signer_cert = e.signer; }, "无法验证：",
-       kValidity},
+      {"signer certificate expired before signing",
+       [](auto& s, const Expired& e) {
+         s.signer_cert = e.signer;
+         s.seal.bound_certs = {e.signer};
+       },
+       "无法验证：", kValidity},
       {"maker certificate expired before the seal was made", [](auto& s, const Expired& e) { s.seal.maker_cert = e.maker; },
        "无法验证：", kValidity},
       {"seal expired before signing", [](auto& s, auto&) { s.seal.valid_to = "20210101000000Z"; }, "无法验证：", kValidity},

@@ -1,5 +1,6 @@
 // Locating the UI state file and moving an older file into place.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "fakes.h"
 #include "state_file.h"
@@ -51,14 +52,28 @@ TEST_F(StateFileTest, NothingAnywhereGivesTheCurrentPathWithItsFolderCreated) {
   EXPECT_FALSE(fs::exists(current()));
 }
 
-TEST_F(StateFileTest, UnsetOrUnusableConfigFolderFallsBackBesideTheProgram) {
+TEST_F(StateFileTest, WithoutAUsableConfigFolderNoStateIsKeptAnywhere) {
+  write_text(beside_exe(), "legacy");
   user.env.vars.erase("XDG_CONFIG_HOME");
   user.env.vars.erase("HOME");
-  EXPECT_EQ(state_file_path(user.env), beside_exe());
+  EXPECT_EQ(state_file_path(user.env), std::nullopt);
 
   write_text(user.root / "blocker", "a file where the folder should be");
   user.env.vars["XDG_CONFIG_HOME"] = (user.root / "blocker").string();
-  EXPECT_EQ(state_file_path(user.env), beside_exe());
+  EXPECT_EQ(state_file_path(user.env), std::nullopt);
+  EXPECT_EQ(read_text(beside_exe()), "legacy") << "the file beside the program is neither read nor written";
+}
+
+TEST_F(StateFileTest, AFileBesideTheProgramThatOthersCouldWriteIsNotAdopted) {
+  write_text(beside_exe(), "planted");
+  fs::permissions(beside_exe(), fs::perms::others_write, fs::perm_options::add);
+  EXPECT_EQ(state_file_path(user.env), current());
+  EXPECT_FALSE(fs::exists(current()));
+  if (::geteuid() == 0 && ::chown(beside_exe().c_str(), 65534, 65534) == 0) {
+    fs::permissions(beside_exe(), fs::perms::others_write, fs::perm_options::remove);
+    EXPECT_EQ(state_file_path(user.env), current());
+    EXPECT_FALSE(fs::exists(current())) << "another user's file is never taken";
+  }
 }
 
 TEST_F(StateFileTest, HomeStandsInForAnUnsetConfigFolder) {

@@ -65,7 +65,7 @@ describe('opening', () => {
     const { fonts, fontWarnings, ...ofdMeta } = r['/fx/ten.ofd'].meta;
     assert.deepEqual({ ...r['/fx/ten.ofd'], meta: ofdMeta }, {
       format: 'OFD', pages: 10, caps: { pageText: true, signatures: true, outline: true, vectorDrawing: true, textLayer: true },
-      meta: { title: '十页', author: '测试' }, same: true, intact: true, hasDoc: true,
+      meta: { title: '十页', author: '测试', notes: [] }, same: true, intact: true, hasDoc: true,
     });
     // the status line's font list: the document's one embedded font, with no warning
     assert.deepEqual(fonts.map((f) => [f.id, f.name, f.embedded, f.file]), [['3', '测试字体', true, 'Doc_0/Res/font_3.ttf']]);

@@ -21,6 +21,12 @@ function sixPages() {
   return ofdFixture({ pages: Array.from({ length: 6 }, (_, i) => pageXml((lines[i] || [text(9, 30, `第${i + 1}页`)]).join(''))) });
 }
 
+/** Two pages of 60 lines "第n行 合计" each: more objects than a budget of 50 lets a page draw. */
+function crowdedPages() {
+  const lines = Array.from({ length: 60 }, (_, i) => text(i + 1, 4 + i * 4, `第${i}行 合计`)).join('');
+  return ofdFixture({ pages: [pageXml(lines), pageXml(lines)] });
+}
+
 /** Two hundred pages with a word on every page, for a search cut short by the next one. */
 function manyPages() {
   return ofdFixture({ pages: Array.from({ length: 200 }, (_, i) => pageXml(text(1, 30, `甲乙丙 第${i + 1}页 丁`))) });
@@ -33,6 +39,7 @@ before(async () => {
     mounts: {
       '/docs/six.ofd': { body: sixPages(), type: 'application/octet-stream' },
       '/docs/many.ofd': { body: manyPages(), type: 'application/octet-stream' },
+      '/docs/crowded.ofd': { body: crowdedPages(), type: 'application/octet-stream' },
       '/docs/three.pdf': { body: makePdf({ pages: pdfPages }), type: 'application/pdf' },
     },
   });
@@ -138,4 +145,20 @@ test('a new query cancels the search before it: the count is the new one\'s alon
   await waitCount(page, '1 / 2');
   await page.waitForFunction(() => !document.getElementById('findBar').classList.contains('searching'), null, { timeout: 60000 });
   assert.equal(await count(page), '1 / 2');
+});
+
+test('pages cut by the object budget are searched as far as they are drawn, and the bar says so', async () => {
+  const { page } = ctx;
+  await page.evaluate(async () => { (await import('/ui/js/limits.js')).LIMITS.pageObjects = 50; });
+  await openDocs(page, '/docs/crowded.ofd');
+  await page.click('#btnFind');
+  await page.fill('#findInput', '合计');
+  await waitCount(page, '1 / 100');
+  assert.deepEqual(await page.$$eval('#findNotes > div', (els) => els.map((e) => e.textContent)),
+    ['第 1 页内容过多，只搜索了前 50 个对象', '第 2 页内容过多，只搜索了前 50 个对象']);
+  assert.equal(await page.isVisible('#findNotes'), true);
+  await page.fill('#findInput', '第55行');
+  await waitCount(page, '无匹配');
+  await page.keyboard.press('Escape');
+  assert.equal(await page.isVisible('#findNotes'), false);
 });

@@ -78,6 +78,18 @@ test('a refused font is reported with its warning and log line, and the rest sti
   assert.match(lines[0].text, /^字体载入失败 坏字体 Doc_0\/Res\/font_4\.ttf \S/);
 });
 
+test('an embedded font without any outline (for spaces only) is a debug note; its text is drawn without a warning', async () => {
+  const spaces = buildTtf({ ' ': { contours: [], advance: 250 } }, { noOutlines: true });
+  assert.equal(await ctx.page.evaluate((u) => window.refuses(u), ctx.serve(spaces, 'spaces.ttf')), true, 'the web view refuses it as it is');
+  ctx.logs.length = 0;
+  const r = await summary(docWith([{ id: '3', name: '空格字体', data: spaces }, { id: '4', name: '好字体', data: fontWith(700) }]));
+  assert.deepEqual(r.fonts, [['3', false], ['4', true]]);
+  assert.deepEqual(r.warnings, []);
+  assert.match(r.x, /^0 \d/);
+  assert.deepEqual(ctx.logs.filter((l) => l.type === 'error' || l.type === 'warning').map((l) => l.text), []);
+  assert.deepEqual(ctx.logs.filter((l) => l.type === 'debug').map((l) => l.text), ['内嵌字体没有字形轮廓，其文字以替代字体绘制 空格字体 Doc_0/Res/font_3.ttf']);
+});
+
 test('a document whose fonts are all refused, missing or empty still opens and draws', async () => {
   const r = await summary(docWith([
     { id: '1', name: '越界', data: fontWith(700, { tableRunsPast: true }) },

@@ -100,6 +100,28 @@ test('near-copies of a huge page: the shortened page draws what the whole page d
   }
 });
 
+test('long codes of a huge page are cut after the characters drawn; the page draws what the whole page draws', async () => {
+  const limits = { hugePageChars: 100, pageObjects: 5, objectChars: 6 };
+  const long = (id, text) => textObject({ id, text, y: id });
+  const cases = [
+    // [name, objects, note, shortened?]
+    ['plain characters', long(1, 'ABCDEFGHIJKL') + long(2, '短'), '本页文字过多，只绘制了其中一部分', true],
+    ['entities and surrogate pairs', long(1, 'A&B<C>D"E&F&G') + long(2, '𠀀𠀁𠀂𠀃𠀄𠀅𠀆𠀇') + long(3, '&&&&&&&&'), '本页文字过多，只绘制了其中一部分', true],
+    ['a character reference at the cut', textObject({ id: 1, text: '' }).replace('></ofd:TextCode>', '>ABCDE&#x4E00;&#x4E01;FG</ofd:TextCode>'), '本页文字过多，只绘制了其中一部分', true],
+    ['long codes and more objects than the budget', twelve((i) => long(i, `第${i}行的很长很长的文字`)), '本页内容过多，只绘制了前 5 个对象', true],
+    ['codes one character longer than drawn', long(1, 'ABCDEF') + long(2, 'ABCDEFG'), '本页文字过多，只绘制了其中一部分', false],
+  ];
+  for (const [name, objects, note, shortened] of cases) {
+    const text = page(layer(1, objects));
+    const short = await render(text, limits);
+    const whole = await render(text, { ...limits, ...WHOLE });
+    assert.equal(short.error, undefined, `${name}: ${short.error}`);
+    assert.equal(short.parsed[0] < text.length, shortened, `${name}: parsed ${short.parsed[0]} of ${text.length}`);
+    assert.deepEqual([short.texts, short.note], [whole.texts, whole.note], name);
+    assert.equal(short.note, note, name);
+  }
+});
+
 // Faults placed after the cut, where a shortened page would no longer hold them.
 const BROKEN = [
   ['an end tag that does not match', page(layer(1, twelve() + '<ofd:TextObject ID="50"></ofd:PathObject>'))],

@@ -4,7 +4,8 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { deflateRawSync } from 'node:zlib';
-import { NS, ofdFixture, ofdPackage, pageXml, pathObject, textObject, imageObject, tinyPng, breakCentralRecord, ofdXml } from '../support/ofd-fixture.mjs';
+import { NS, ofdFixture, ofdPackage, pageXml, pathObject, textObject, imageObject, tinyPng, breakCentralRecord, ofdXml, declaredPng } from '../support/ofd-fixture.mjs';
+import { genericRegion, jbig2File, pageInfo } from '../support/jbig2-fixture.mjs';
 import { writeZip } from '../../tools/lib/zip-write.mjs';
 import { openOfdBrowser } from './ofd-browser.mjs';
 
@@ -108,6 +109,20 @@ test('unusable page boxes fall back to the default size; every number in the SVG
     assert.ok(r.ds.every((d) => /^M[-\d. ]+(L[-\d. ]+)*$/.test(d)), r.ds.join('\n'));
   }
   assert.ok(logged(/页面尺寸无效/) >= 1);
+});
+
+test('an image declaring more pixels than the budget is left out; the text beside it is drawn and the page says so', async () => {
+  const bombs = [
+    ['JBIG2 60000 × 60000', { file: 'scan.jb2', data: jbig2File([pageInfo(60000, 60000), genericRegion(1, 60000, 60000, new Array(1500).fill(0))]) }],
+    ['PNG 20000 × 20000', declaredPng(20000, 20000)],
+  ];
+  for (const [name, bomb] of bombs) {
+    const objects = imageObject({ resource: 5 }) + textObject({ text: '扫描件说明' }) + imageObject({ id: 301, resource: 6, boundary: '0 0 5 5' });
+    const r = await renderWith(ofdFixture({ pages: [pageXml(objects)], images: { 5: bomb, 6: tinyPng() } }));
+    assert.deepEqual([r.images, r.texts], [1, [5]], name);
+    assert.equal(r.note, '本页有图片过大（超过 7500 万像素），未绘制', name);
+    assert.equal(logged(/图片过大，已略过/), 1, name);
+  }
 });
 
 test('an image the web view cannot decode is left out and noted once', async () => {

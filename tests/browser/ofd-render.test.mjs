@@ -173,7 +173,7 @@ test('a failing object is logged and skipped, the rest of the page still draws',
   const r = await render(broken);
   assert.deepEqual(r.nodes.map((n) => n.tag), ['path', 'path']);
   const line = ctx.logs.slice(before).find((l) => l.text.includes('对象渲染失败'));
-  assert.ok(line && line.text.includes('ImageObject') && line.text.includes('method=12'), JSON.stringify(line));
+  assert.ok(line && line.text.includes('ImageObject') && line.text.includes('编号 12'), JSON.stringify(line));
 });
 
 test('releasing a Document revokes its image object URLs', async () => {

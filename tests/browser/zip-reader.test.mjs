@@ -59,6 +59,27 @@ test('names are normalised, listed once in first position, the later duplicate w
   });
 });
 
+test('two records of one name, once normalised and ASCII letter case folded, are a collision the handle names', async () => {
+  const cases = [
+    [['Doc_0/Document.xml', 'Doc_0/Document.xml'], 'Doc_0/Document.xml'],
+    [['a', '/a'], 'a'],
+    [['a\\b', 'a/b'], 'a/b'],
+    [['./a', 'a'], 'a'],
+    [['Doc_0/X.xml', 'doc_0/x.xml'], 'Doc_0/X.xml'],
+    [['OFD.xml', 'Doc_0/页A.xml', 'b', 'Doc_0/页a.xml', 'B'], 'Doc_0/页A.xml'],
+    // letters outside ASCII are not folded, whatever their case
+    [['页Ä.xml', '页ä.xml'], undefined],
+    [['\u212A.xml', 'k.xml', 'ǅ', 'ǆ'], undefined],
+    [['Doc_0/', 'doc_0/', 'Doc_0/a.xml'], undefined],
+  ];
+  for (const [names, collision] of cases) {
+    const bytes = writeZip(names.map((name, i) => ({ name, data: String(i) })));
+    const r = await withZip(bytes, async (z) => ({ collision: z.collision, read: await z.text(z.names()[0]) }));
+    assert.equal(r.collision, collision, names.join(' | '));
+    assert.notEqual(r.read, undefined, 'the package still opens and reads');
+  }
+});
+
 test('an archive of more than 65,535 entries: the ZIP64 end record gives the count, every entry is read', async () => {
   const entries = Array.from({ length: 70000 }, (_, i) => ({ name: `Pages/Page_${i}.xml`, data: String(i), method: 0 }));
   const r = await withZip(writeZip(entries), async (z) => ({
@@ -83,7 +104,7 @@ test('an unsupported method fails only reads of its own entry, and a failed read
     const fail = async (p) => { try { await p; return null; } catch (e) { return e.message; } };
     return { a: await fail(z.read('Doc_0/b.bz2')), b: await fail(z.text('/Doc_0/b.bz2')), cached: z.cache.has('Doc_0/b.bz2'), ok: await z.text('ok.xml') };
   });
-  assert.deepEqual(r, { a: '不支持的压缩方式（method=12）：Doc_0/b.bz2', b: '不支持的压缩方式（method=12）：Doc_0/b.bz2', cached: false, ok: 'fine' });
+  assert.deepEqual(r, { a: '不支持的压缩方式（编号 12）：Doc_0/b.bz2', b: '不支持的压缩方式（编号 12）：Doc_0/b.bz2', cached: false, ok: 'fine' });
 });
 
 test('a broken third central record loses only its own entry: the walk goes on at the next record', async () => {

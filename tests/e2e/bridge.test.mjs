@@ -28,7 +28,7 @@ describe('bridge, scheme and navigation in the real web view', { skip }, () => {
       assert.deepEqual(seen.offered, { path: fixture, text: 'PK\u0003\u0004 探针', again: null }, 'the start-up document, offered once');
       assert.deepEqual(seen.unknown, { error: '未知命令：no_such_command' });
       assert.deepEqual(seen.badArgs, { error: '命令 read_file 的参数 path 应为字符串' });
-      assert.deepEqual(seen.missing, { error: '无法读取文件：/nonexistent/x.ofd（No such file or directory）' });
+      assert.deepEqual(seen.missing, { error: '无法读取文件：/nonexistent/x.ofd（文件不存在）' });
       assert.deepEqual(seen.read, { uint8: true, text: 'PK\u0003\u0004 探针' });
       assert.equal(seen.fileName, '样例 文件.ofd');
       const { otherHost, ...ownOrigin } = seen.statuses;

@@ -4,6 +4,7 @@ import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { copyFileSync, existsSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
+import { pathToFileURL } from 'node:url';
 import { buildDir } from '../support/paths.mjs';
 import {
   closeApp, desktopSkip, findWindow, moveWindow, recentOf, resizeWindow, runApp, startApp, useDesktop, waitFor,
@@ -34,7 +35,7 @@ describe('desktop host', { skip }, () => {
       await waitFor(() => recentOf(box).includes(first), `${first} in the recent list`, 30000);
 
       // A later launch hands its document over and ends at once; the first keeps running.
-      const later = await runApp(box, ['--some-flag', second], 2000);
+      const later = await runApp(box, [second], 2000);
       assert.equal(later.killed, false, 'the later launch ended by itself');
       assert.equal(later.code, 0, later.stderr);
       assert.ok(app.running(), 'the first instance still runs');
@@ -44,6 +45,13 @@ describe('desktop host', { skip }, () => {
       }, `${second} in the recent list`, 30000);
       assert.deepEqual(recent.slice(0, 2), [second, first], 'newest first');
       assert.ok(app.running(), 'one instance for both documents');
+
+      // Both entered the desktop's recent files too, which file managers show.
+      const xbel = join(box.dirs.data, 'recently-used.xbel');
+      await waitFor(() => {
+        const text = existsSync(xbel) ? readFileSync(xbel, 'utf8') : '';
+        return [first, second].every((p) => text.includes(pathToFileURL(p).href)) || null;
+      }, 'both documents in recently-used.xbel', 30000);
     } finally {
       await closeApp(app);
     }

@@ -90,6 +90,10 @@ describe('signature checks of the real program', { skip }, () => {
     assert.equal(missing.status, 2);
     assert.match(missing.stdout, /无法读取/);
 
+    const unsigned = runHeadless(box, ['--verify', join(corpus('ofd'), 'hello.ofd')]);
+    assert.equal(unsigned.status, 3, 'a document without a signature is not "all valid"');
+    assert.match(unsigned.stdout, /文档没有签名/);
+
     const version = readFileSync(join(repoRoot, 'CMakeLists.txt'), 'utf8').match(/project\(lumvo VERSION ([\d.]+)/)[1];
     assert.equal(runHeadless(box, ['--version']).stdout.trim(), `Lumvo ${version}`);
     const help = runHeadless(box, ['--help']);

@@ -49,9 +49,21 @@ describe('the Debian package', { skip: packageSkip() }, () => {
     assert.equal(field('Architecture'), 'amd64');
     const depends = field('Depends').split(/,\s*/).map((d) => d.split(' ')[0]);
     for (const lib of ['libc6', 'libgtk-3-0', 'libwebkit2gtk-4.1-0', 'libbrotli1']) assert.ok(depends.includes(lib), `depends on ${lib}: ${depends}`);
+    assert.equal(field('Provides'), 'pdf-viewer');
     const control = run('dpkg-deb', ['--info', packageFile]).stdout;
     assert.match(control, /\d+ bytes,\s+\d+ lines\s+\*\s+postinst/);
     assert.doesNotMatch(control, /postrm/, 'no postrm, which would keep the package on record after dpkg -r');
+  });
+
+  test('the program is built hardened: stack protector, FORTIFY functions, RELRO with BIND_NOW', () => {
+    const exe = join(root, 'usr/bin/lumvo');
+    const dynamic = run('readelf', ['--dynamic', '--wide', exe]).stdout;
+    assert.match(dynamic, /\(FLAGS\)\s+BIND_NOW/, 'BIND_NOW');
+    assert.match(dynamic, /\(FLAGS_1\)\s+Flags: NOW PIE/, 'a position-independent executable');
+    assert.match(run('readelf', ['--program-headers', '--wide', exe]).stdout, /GNU_RELRO/, 'RELRO');
+    const symbols = run('readelf', ['--dyn-syms', '--wide', exe]).stdout;
+    assert.match(symbols, /__stack_chk_fail/, 'stack protector');
+    assert.match(symbols, /__\w+_chk@/, 'FORTIFY functions');
   });
 
   test('its desktop entry and AppStream metadata pass the validators', () => {

@@ -96,3 +96,9 @@ export function waitUntil(page, predicate, arg = null, { timeout = 30000, pollin
     }
   }, [predicate.toString(), arg, timeout, polling]);
 }
+
+/** Puts the page's clock in the time zone `zone` (an IANA name), whatever the machine's. */
+export async function setTimeZone(page, zone) {
+  const cdp = await page.context().newCDPSession(page);
+  await cdp.send('Emulation.setTimezoneOverride', { timezoneId: zone });
+}

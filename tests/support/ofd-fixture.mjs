@@ -157,6 +157,15 @@ export function pngOf(w, h, pixel) {
   for (let y = 0; y < h; y++) {
     for (let x = 0; x < w; x++) raw.set(pixel(x, y), y * (w * 3 + 1) + 1 + x * 3);
   }
+  return pngChunks(w, h, deflateSync(raw));
+}
+
+/** A PNG whose header declares w × h pixels over a few bytes of image data (a decompression bomb's shape). */
+export function declaredPng(w, h) {
+  return pngChunks(w, h, deflateSync(Buffer.alloc(64)));
+}
+
+function pngChunks(w, h, idat) {
   const chunk = (type, data) => {
     const len = Buffer.alloc(4); len.writeUInt32BE(data.length);
     const td = Buffer.concat([Buffer.from(type, 'latin1'), data]);
@@ -165,7 +174,7 @@ export function pngOf(w, h, pixel) {
   };
   const ihdr = Buffer.alloc(13);
   ihdr.writeUInt32BE(w, 0); ihdr.writeUInt32BE(h, 4); ihdr[8] = 8; ihdr[9] = 2;
-  return Buffer.concat([Buffer.from([137, 80, 78, 71, 13, 10, 26, 10]), chunk('IHDR', ihdr), chunk('IDAT', deflateSync(raw)), chunk('IEND', Buffer.alloc(0))]);
+  return Buffer.concat([Buffer.from([137, 80, 78, 71, 13, 10, 26, 10]), chunk('IHDR', ihdr), chunk('IDAT', idat), chunk('IEND', Buffer.alloc(0))]);
 }
 
 

@@ -67,7 +67,7 @@ test('a highlight turns with the page: 0, 90, 180 and 270 degrees', () => {
   for (const [rotation, want] of cases) assert.deepEqual(round(displayRect(rect, size, rotation)), want, String(rotation));
 });
 
-/** Fake page texts: page i holds `texts[i]`; each request resolves on a later turn. */
+/** Fake page texts: page i holds `texts[i]` (or its `str`, cut by the engine as its `cut` says); each request resolves on a later turn. */
 function fakeDocument(texts) {
   const asked = [];
   const pageText = async (index, { signal } = {}) => {
@@ -75,7 +75,8 @@ function fakeDocument(texts) {
     await new Promise((resolve) => setTimeout(resolve, 1));
     if (signal?.aborted) throw new DOMException('已取消', 'AbortError');
     if (texts[index] instanceof Error) throw texts[index];
-    return { runs: [run(texts[index], 0, 0)] };
+    const { str = texts[index], cut } = texts[index];
+    return cut ? { runs: [run(str, 0, 0)], cut } : { runs: [run(str, 0, 0)] };
   };
   return { pageText, asked };
 }
@@ -127,6 +128,19 @@ test('the controller: a new query cancels the old one; a page that fails counts 
     console.warn = warn;
   }
   assert.ok(events.includes('progress') && events.includes('current'));
+});
+
+test('the controller: pages whose text the engine cut are noted once searched, also for a later query', async () => {
+  const texts = ['甲', { str: '甲乙', cut: { objects: 6000 } }, '丙', { str: '丁', cut: { chars: true } }, { str: '戊', cut: { depth: 256 } }];
+  const doc = fakeDocument(texts);
+  const finder = createFindController({ pageCount: texts.length, pageText: doc.pageText, startPage: () => 3 });
+  const notes = ['第 2 页内容过多，只搜索了前 6000 个对象', '第 4 页文字过多，只搜索了其中一部分', '第 5 页内容层级过深，只搜索了第 256 层以上的部分'];
+  assert.deepEqual((await searched(finder, '甲')).notes, notes);
+  const read = doc.asked.length;
+  assert.deepEqual((await searched(finder, '乙')).notes, notes, 'the folded texts kept, the notes with them');
+  assert.equal(doc.asked.length, read);
+  finder.search('');
+  assert.deepEqual(finder.state().notes, []);
 });
 
 test('the text store: least recently used out, within its bytes; a search keeps what it read itself', () => {

@@ -3,14 +3,8 @@
 // holds together (every cross-reference points at its object).
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { isJbig2, jbig2Pdf, jbig2Size, jbig2Stream } from '../../ui/js/ofd/jbig2.js';
-
-const MAGIC = [0x97, 0x4a, 0x42, 0x32, 0x0d, 0x0a, 0x1a, 0x0a];
-const u32 = (v) => [(v >>> 24) & 0xff, (v >>> 16) & 0xff, (v >>> 8) & 0xff, v & 0xff];
-
-/** A segment: header (number, type, no references, page 1) and its data. */
-const segment = (number, type, data) => ({ header: [...u32(number), type, 0, 1, ...u32(data.length)], data });
-const pageInfo = (w, h) => segment(0, 48, [...u32(w), ...u32(h), ...u32(0), ...u32(0), 0, 0, 0]);
+import { isJbig2, jbig2LargestRegion, jbig2Pdf, jbig2Size, jbig2Stream } from '../../ui/js/ofd/jbig2.js';
+import { JBIG2_MAGIC as MAGIC, genericRegion, jbig2File, pageInfo, segment, u32 } from '../support/jbig2-fixture.mjs';
 
 function forms(segments) {
   const eof = segment(99, 51, []);
@@ -40,6 +34,18 @@ test('a striped page of unknown height ends at its last stripe; no page informat
   assert.deepEqual(jbig2Size(stream, segments), { width: 16, height: 12 });
   const none = jbig2Stream(forms([segment(1, 38, [1])]).bare);
   assert.equal(jbig2Size(none.stream, none.segments), undefined);
+});
+
+test('the largest region an image declares: its page, or a region larger than the page', () => {
+  const cases = [
+    [[pageInfo(60000, 60000), genericRegion(1, 100, 100)], { width: 60000, height: 60000 }],
+    [[pageInfo(16, 8), genericRegion(1, 50000, 40000), segment(2, 38, u32(7))], { width: 50000, height: 40000 }],
+    [[pageInfo(16, 8), genericRegion(1, 4, 4)], { width: 16, height: 8 }],
+  ];
+  for (const [segments, largest] of cases) {
+    const { stream, segments: found } = jbig2Stream(jbig2File(segments));
+    assert.deepEqual(jbig2LargestRegion(stream, found, jbig2Size(stream, found)), largest);
+  }
 });
 
 test('the one-image PDF: header, objects where the cross-references say, filter and size', () => {

@@ -23,13 +23,26 @@ function records(rawNames) {
   return { bytes, dv, raws, positions };
 }
 
-/** The table the reader kept before: decoded names, the later duplicate winning, the first folded name found. */
+/** ASCII letters only: "Ä" and the Kelvin sign stay as they are. */
+const foldAscii = (name) => name.replace(/[A-Z]/g, (c) => c.toLowerCase());
+
+/**
+ * The table the reader kept before: decoded names, the later duplicate winning, the first
+ * folded name found; and the first name met again once folded (folders aside).
+ */
 function reference(raws, positions) {
   const exact = new Map();
-  raws.forEach((raw, k) => exact.set(normalize(utf8.decode(raw)), positions[k]));
   const folded = new Map();
-  for (const name of exact.keys()) if (!folded.has(name.toLowerCase())) folded.set(name.toLowerCase(), name);
-  return { exact, folded };
+  let collision;
+  raws.forEach((raw, k) => {
+    const name = normalize(utf8.decode(raw));
+    const key = foldAscii(name);
+    const isFolder = name === '' || name.endsWith('/');
+    if (collision === undefined && !isFolder && folded.has(key)) collision = folded.get(key);
+    exact.set(name, positions[k]);
+    if (!folded.has(key)) folded.set(key, name);
+  });
+  return { exact, folded, collision };
 }
 
 function indexOf(rawNames) {
@@ -48,7 +61,8 @@ const TRICKY = [
 test('every name, duplicate and case-folded name is found as the decoded table finds it', () => {
   // thousands of pages, so that the tables grow several times, with the tricky names among them
   const names = [...TRICKY, ...Array.from({ length: 5000 }, (_, i) => `Doc_0/Pages/Page_${i}/Content.xml`), ...TRICKY.slice(0, 4)];
-  const { index, exact, folded } = indexOf(names);
+  const { index, exact, folded, collision } = indexOf(names);
+  assert.equal(index.collision, collision);
   assert.equal(index.size, exact.size);
   assert.deepEqual(index.names(), [...exact.keys()]);
   for (const [name, pos] of exact) assert.equal(index.find(name), pos, name);
@@ -56,8 +70,19 @@ test('every name, duplicate and case-folded name is found as the decoded table f
   asked.push('b.xml', 'doc_0/res/image_4.jpeg', 'KELVIN.XML', '文档/页面_1.Xml', 'nothing/here.xml');
   for (const name of asked) {
     assert.equal(index.find(name), exact.get(name), `exact ${name}`);
-    assert.equal(index.findFolded(name), folded.get(name.toLowerCase()), `folded ${name}`);
+    assert.equal(index.findFolded(name), folded.get(foldAscii(name)), `folded ${name}`);
   }
+});
+
+test('the first pair of names equal once ASCII letter case is folded is the collision', () => {
+  const cases = [
+    [['Doc_0/A.xml', 'b.xml', 'doc_0/a.xml', 'B.XML'], 'Doc_0/A.xml'],
+    [['文档/页A.xml', '文档/页a.xml'], '文档/页A.xml'],
+    [['页Ä.xml', '页ä.xml', '\u212Aelvin.xml', 'kelvin.xml'], undefined],
+    [['Doc_0/', 'doc_0/', './', '/'], undefined],
+    [['a.xml', 'b.xml'], undefined],
+  ];
+  for (const [names, expected] of cases) assert.equal(indexOf(names).index.collision, expected, names.join(' '));
 });
 
 test('the later record of a name is the one read; the name keeps its first place', () => {

@@ -44,6 +44,7 @@ export const FAULTS = [
   'tableRunsPast', // the last table's length runs past the end of the file
   'cffHeader', // sfntVersion "OTTO", as fonts with CFF outlines have
   'format12Language', // a format 12 subtable whose language field is 1
+  'noOutlines', // a glyf table of 0 bytes (every glyph empty), as in a font only for spaces
 ];
 
 function glyphBounds(contours) {
@@ -219,7 +220,7 @@ export function buildTtf(glyphs, options = {}) {
     contours: g.contours, advance: g.advance ?? o.advance, bounds: glyphBounds(g.contours),
   }));
   const codes = entries.map(([c]) => c);
-  const encoded = list.map((g) => encodeGlyph(g.contours));
+  const encoded = list.map((g) => (o.noOutlines ? new Uint8Array(0) : encodeGlyph(g.contours)));
   const loca = new Writer();
   let pos = 0;
   for (const e of encoded) { loca.u32(pos); pos += e.length; }

@@ -12,6 +12,10 @@ export const LIMITS = {
   xmlEntryBytes: 16 * MiB,
   /** Decompressed bytes that one package may hold at once (its read entries are kept). */
   packageBytes: 512 * MiB,
+  /** Largest signature value or seal file read for its seal (picture, name, time). */
+  signatureBytes: 4 * MiB,
+  /** DER elements read from one signature value or seal: real ones hold a few hundred. */
+  derElements: 20000,
   /** Objects one page may draw, counting everything that composite objects expand to. */
   pageObjects: 6000,
   /**
@@ -24,8 +28,21 @@ export const LIMITS = {
   objectChars: 10000,
   /** Characters one page may draw. */
   pageChars: 100000,
+  /**
+   * Nesting of XML elements kept in a part the parser refuses for its depth (it stops at a
+   * few thousand levels): deeper elements are left out. A page nests about ten levels, an
+   * outline a handful more; a crafted file nests thousands.
+   */
+  xmlDepth: 256,
   /** Nesting of composite objects inside composite objects. */
   compositeDepth: 8,
+  /**
+   * Pixels one image may declare (width × height). Decoders allocate by the declared size, at
+   * one to four bytes a pixel, whatever the file's own size: a 1.6 KB JBIG2 file may declare
+   * 60000 × 60000. A scan of an A3 sheet at 600 dpi has 7016 × 9921 ≈ 70 million pixels, the
+   * most a scanned page needs; drawn on a canvas that is 280 MB. A larger image is left out.
+   */
+  imagePixels: 75e6,
   /** Largest page side in millimetres; a larger (or non-positive) box is not a page size. */
   pageSideMM: 100000,
   /** Largest coordinate written into SVG, in millimetres: beyond it numbers lose all meaning. */

@@ -8,5 +8,6 @@ export { abbrToPathD } from './ofd/path.js';
 export { parseXml, first, collect, deepText, attr, num, nums, parseBox, dirOf, resolvePath } from './ofd/xml.js';
 export { loadFonts, rebuildSfnt, patchCmap, buildFontCSS } from './ofd/fonts.js';
 export { releaseDocument } from './ofd/lifecycle.js';
-export { describeSignatures } from './ofd/seal-info.js';
+export { unverifiedReport } from './ofd/signature-listing.js';
+export { trustWarnings } from './ofd/package-trust.js';
 export { ofdPageText } from './ofd/page-text.js';

@@ -6,7 +6,7 @@ import { LIMITS, megabytes } from './limits.js';
 import { crc32 } from './exporter/crc32.js';
 import { EOCD_SIZE, findEocd, normalize, readDirectory, SIG_CENTRAL, SIG_EOCD } from './zip/directory.js';
 import { inflateBounded } from './zip/inflate.js';
-import { decodeText } from './zip/text.js';
+import { decodeTextInTurns } from './zip/text.js';
 
 export { normalize, SIG_CENTRAL, SIG_EOCD };
 
@@ -16,7 +16,12 @@ function view(bytes) {
   return new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
 }
 
-/** Opens an archive; yields the handle { names, has, read, text, entries, cache, damaged }. */
+/**
+ * Opens an archive; yields the handle { names, has, read, text, entries, cache, damaged,
+ * collision }. `collision` is the first entry name that two records share once ASCII letter
+ * case is folded (undefined when none do): which record a reader takes is then a matter of
+ * choice, so what is shown may not be what a signature covers.
+ */
 export async function openZip(buffer) {
   const bytes = buffer instanceof Uint8Array ? buffer : new Uint8Array(buffer);
   if (bytes.length < EOCD_SIZE) throw new Error('文件太小，不是有效的 OFD 容器');
@@ -28,6 +33,7 @@ export async function openZip(buffer) {
   if (!dir) throw new Error('ZIP 目录的位置不对，文件已损坏，无法读取其中的条目');
   if (dir.shift) console.warn('ZIP 目录', `整个容器偏移了 ${dir.shift} 字节，已按偏移读取`);
   if (dir.damaged) console.warn('ZIP 目录', `跳过了 ${dir.damaged} 条损坏的目录记录`);
+  if (dir.entries.collision !== undefined) console.warn('ZIP 目录', `有重名的条目：${dir.entries.collision}`);
   if (dir.entries.size === 0) throw new Error(dir.count === 0 ? 'OFD 容器为空' : 'ZIP 目录已损坏，读不出任何条目');
   return makeHandle(bytes, dv, dir);
 }
@@ -77,7 +83,7 @@ function makeHandle(bytes, dv, { entries, damaged }) {
 
   function admit(entry, key, limit) {
     if (entry.flags & 1) throw new Error(`条目 ${key} 已加密，无法读取`);
-    if (entry.method !== 0 && entry.method !== 8) throw new Error(`不支持的压缩方式（method=${entry.method}）：${key}`);
+    if (entry.method !== 0 && entry.method !== 8) throw new Error(`不支持的压缩方式（编号 ${entry.method}）：${key}`);
     if (entry.size > limit) throw new Error(`条目 ${key} 解压后有 ${megabytes(entry.size)}，超过单个条目 ${megabytes(limit)} 的上限`);
     if (used + entry.size > LIMITS.packageBytes) throw Object.assign(new Error(`OFD 包解压后的数据超过 ${megabytes(LIMITS.packageBytes)} 的上限，条目 ${key} 未读取`), { budget: true });
   }
@@ -123,13 +129,14 @@ function makeHandle(bytes, dv, { entries, damaged }) {
 
   async function text(name) {
     const data = await read(name, LIMITS.xmlEntryBytes);
-    return data === undefined ? undefined : decodeText(data);
+    return data === undefined ? undefined : decodeTextInTurns(data);
   }
 
   return {
     entries,
     cache,
     damaged,
+    collision: entries.collision,
     names: () => [...entries.keys()],
     has: (name) => lookup(name) !== undefined,
     read,

@@ -20,6 +20,7 @@
 #include "fontconfig_matcher.h"
 #include "gtk_dialogs.h"
 #include "gtk_print.h"
+#include "gtk_recent_files.h"
 #include "graphics_warmup.h"
 #include "gtk_window.h"
 #include "page_view.h"
@@ -52,7 +53,7 @@ std::string current_dir() {
 }
 
 std::filesystem::path socket_path_for(const Environment& env) {
-  const std::string runtime = env.get("XDG_RUNTIME_DIR").value_or("");
+  const std::string runtime = usable_runtime_dir(env.get("XDG_RUNTIME_DIR").value_or(""));
   const auto fallback = runtime.empty() ? ensure_host_data_folder(env) : std::nullopt;
   if (runtime.empty() && !fallback) return {};
   return instance_socket_path(runtime, fallback.value_or(std::filesystem::path()));
@@ -182,6 +183,8 @@ int run_desktop_app(const std::vector<std::string>& argv, AssetTable assets, Dia
   GtkPrinter printer(gtk_window, print_folder ? std::optional(*print_folder / "print-settings.ini") : std::nullopt);
   CommandContext context{env, dialogs, tasks, pending, argv, icon, &fonts};
   context.printer = &printer;
+  GtkRecentFiles recent;
+  context.recent = &recent;
   Commands commands(std::move(context));
   WindowStateMemory geometry(env, clock, window);
 

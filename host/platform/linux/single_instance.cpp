@@ -75,6 +75,12 @@ bool same_user(int fd) {
 
 }  // namespace
 
+std::string usable_runtime_dir(const std::string& runtime_dir) {
+  std::error_code ec;
+  if (runtime_dir.empty() || !std::filesystem::is_directory(runtime_dir, ec)) return {};
+  return ::access(runtime_dir.c_str(), W_OK | X_OK) == 0 ? runtime_dir : std::string();
+}
+
 std::filesystem::path instance_socket_path(const std::string& runtime_dir, const std::filesystem::path& fallback_folder) {
   const std::string name = std::string(kAppIdentifier) + ".sock";
   return (runtime_dir.empty() ? fallback_folder : std::filesystem::path(runtime_dir)) / name;

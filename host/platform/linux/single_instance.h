@@ -61,6 +61,10 @@ class SingleInstance {
   std::list<std::unique_ptr<HandOverReader>> readers_;
 };
 
+// The runtime folder when this user can make files in it, else "" (as when it is unset): a
+// read-only or missing folder must not leave every launch on its own.
+std::string usable_runtime_dir(const std::string& runtime_dir);
+
 // The socket's path: in $XDG_RUNTIME_DIR, else in `fallback_folder`.
 std::filesystem::path instance_socket_path(const std::string& runtime_dir, const std::filesystem::path& fallback_folder);
 

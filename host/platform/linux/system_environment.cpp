@@ -1,5 +1,6 @@
 // The Linux environment (see system_environment.h).
 #include "system_environment.h"
+#include "system_messages.h"
 
 #include <glib.h>
 #include <unistd.h>
@@ -20,7 +21,7 @@ std::optional<std::string> SystemEnvironment::get(const std::string& name) const
 Environment::ExePath SystemEnvironment::executable_path() const {
   std::string buf(4096, '\0');
   const ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size());
-  if (n <= 0) return {std::nullopt, std::strerror(errno)};
+  if (n <= 0) return {std::nullopt, describe_errno(errno)};
   buf.resize(static_cast<std::size_t>(n));
   return {buf, {}};
 }

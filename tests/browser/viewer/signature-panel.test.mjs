@@ -6,7 +6,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { openBrowser } from '../../support/browser.mjs';
+import { openBrowser, setTimeZone } from '../../support/browser.mjs';
 import { corpus, corpusSkip } from '../../support/paths.mjs';
 import { loadViewer } from '../shell/viewer-page.mjs';
 import { hostPage, hostCalls } from '../shell/fake-host.mjs';
@@ -65,6 +65,7 @@ async function openSigned(page) {
 
 test('without a host the panel lists the seal as the document declares it and checks nothing', { skip }, async () => {
   const page = await hostPage(ctx, { replies: null });
+  await setTimeZone(page, 'Asia/Shanghai');
   await loadViewer(page, ctx.url);
   await openSigned(page);
   await page.click('#btnSignatures');
@@ -75,7 +76,7 @@ test('without a host the panel lists the seal as the document declares it and ch
   assert.equal(card.title, `签章 · ${SEAL}`);
   assert.equal(card.rows['印章编号'], 'ZhelibanTaxSeal');
   assert.equal(card.rows['印章有效期'], '2021-12-29 02:51:02 至 2023-12-29 02:51:02');
-  assert.equal(card.rows['签名时间'], '2022-10-31 06:16:35 UTC');
+  assert.equal(card.rows['签名时间'], '2022-10-31 14:16:35（UTC+08:00）', 'the signing time in the user\'s zone');
   assert.match(card.rows['位置'], /^第 1 页/);
   assert.deepEqual(card.checks, []);
   assert.match((await notes(page))[0], /检查签名需要桌面程序/);
@@ -112,7 +113,7 @@ test('with a host the panel shows each verdict and check, and a click on the sea
 
 test('a report the host cannot make is said in the panel, never as a verdict', { skip }, async () => {
   const bytes = [...readFileSync(join(corpus('ofd'), 'SignScaleError.ofd'))];
-  const page = await hostPage(ctx, { replies: { read_file: bytes, verify_signatures: { error: '无法读取文件：/docs/gone.ofd（No such file or directory）' } } });
+  const page = await hostPage(ctx, { replies: { read_file: bytes, verify_signatures: { error: '无法读取文件：/docs/gone.ofd（文件不存在）' } } });
   await loadViewer(page, ctx.url);
   await page.evaluate(() => window.__lumvo.open('/docs/gone.ofd'));
   await page.waitForSelector('#pages [data-signature]', { timeout: 30000 });

@@ -5,13 +5,15 @@ import { $ } from './dom.js';
 import { toast } from './feedback.js';
 import { beginBusy } from './busy.js';
 import { readingText } from '../find/reading-order.js';
+import { cutTextNote } from '../find/cut-notes.js';
+import { userMessage } from '../error-text.js';
 
 /** Characters that are not white space (the ideographic space counts as white space). */
 export function nonSpaceCount(text) {
   return String(text).replace(/\s/gu, '').length;
 }
 
-const errorText = (err) => (err && err.message) || String(err);
+const errorText = userMessage;
 
 /** Whether anything but white space is selected, anywhere in the window. */
 export function hasSelectedText() {
@@ -70,10 +72,12 @@ export async function copyCurrentText() {
   const page = v.current;
   const busy = beginBusy('正在提取文字…');
   try {
-    const text = readingText(await engine.pageText(page));
+    const pageText = await engine.pageText(page);
+    const text = readingText(pageText);
     if (!/\S/u.test(text || '')) throw new Error('本页没有可提取的文字（可能是扫描件）');
     await navigator.clipboard.writeText(text);
-    toast(`已复制第 ${page + 1} 页文字（${text.length} 字）`, 'ok');
+    const cut = cutTextNote(pageText.cut, '复制');
+    toast(`已复制第 ${page + 1} 页文字（${text.length} 字）${cut ? `，本页${cut}` : ''}`, 'ok', cut ? 5000 : undefined);
   } catch (err) {
     toast(`复制失败：${errorText(err)}`, 'err', 5000);
   } finally {

@@ -28,13 +28,14 @@ function fontNote(records) {
   const fonts = records.filter(Boolean);
   const embedded = fonts.filter((f) => f.embedded).length;
   const repaired = fonts.filter((f) => f.embedded && f.repaired).length;
-  const replaced = fonts.filter((f) => f.file && !f.embedded).length;
+  const replaced = fonts.filter((f) => f.file && !f.embedded && !f.noOutlines).length;
   const details = [repaired && `修复 ${repaired} 个`, replaced && `替换 ${replaced} 个`].filter(Boolean);
   return `内嵌字体 ${embedded} 个${details.length ? `（${details.join('，')}）` : ''}`;
 }
 
 /**
- * The pieces for `statusInfo` of an open engine: texts, and {text, warn} for a font warning.
+ * The pieces for `statusInfo` of an open engine: texts, and {text, warn} for a font warning
+ * and for each of the engine's notes on what it left out.
  * An engine whose meta reports its fonts gets the font lines; the others say what draws them
  * and their title.
  */
@@ -42,6 +43,7 @@ export function docStatusPieces(engine, parseMs) {
   const meta = engine.meta ?? {};
   const head = `${engine.format} · 共 ${engine.pageCount} 页`;
   const ms = `解析 ${Math.round(parseMs)} ms`;
+  const notes = (meta.notes ?? []).map((text) => ({ text, warn: true }));
   if (meta.fonts) {
     const warnings = [...(meta.fontWarnings ?? [])];
     return [
@@ -50,6 +52,7 @@ export function docStatusPieces(engine, parseMs) {
       fontNote(meta.fonts),
       ms,
       warnings.length ? { text: `字体缺失：${warnings.join('、')}`, warn: true } : '字体完整',
+      ...notes,
     ];
   }
   const title = String(meta.title ?? '');
@@ -59,5 +62,6 @@ export function docStatusPieces(engine, parseMs) {
     ms,
     ...(meta.drawnWith ? [`${meta.drawnWith} 渲染`] : []),
     title ? `标题：${[...title].slice(0, 40).join('')}` : '可正常阅读',
+    ...notes,
   ];
 }

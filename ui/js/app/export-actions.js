@@ -2,6 +2,7 @@
 // document as PDF). With a host the save dialog comes first and the file is then written
 // as its pages are made, through a save session; the busy pill carries a cancel button, and
 // a cancelled or failed export leaves no file. Without a host the bytes are downloaded.
+import { userMessage } from '../error-text.js';
 import { activeViewer } from './viewers.js';
 import { $ } from './dom.js';
 import { hasHost, invoke } from './bridge.js';
@@ -62,7 +63,7 @@ export function setExportMenu(on) {
   $('exportMenu')?.classList.toggle('on', !!on);
 }
 
-const messageOf = (err) => (err && err.message) || String(err);
+const messageOf = userMessage;
 
 /**
  * Where an export goes: a host save session opened after the save dialog (null when the

@@ -1,5 +1,6 @@
 // The find bar at the top right of the page area: the query field, previous and next,
-// "{i} / {n}" or "无匹配", how far the search has gone, 区分大小写, and the close mark.
+// "{i} / {n}" or "无匹配", how far the search has gone, 区分大小写, and the close mark;
+// below it, the pages searched only in part (their text cut by the engine's budgets).
 // Enter / Shift+Enter in the field go to the next / previous match; the window's keys
 // (Ctrl+F, F3 / Shift+F3, Esc) are rows of the action table (find-wiring.js). Each tab
 // keeps its own query: the bar shows the session of the active tab.
@@ -16,6 +17,15 @@ const BAR_HTML = `
   <label class="find-case" title="区分大小写"><input id="findCase" type="checkbox"><span>区分大小写</span></label>
   <button id="findClose" class="btn icon" type="button" title="关闭（Esc）"><svg viewBox="0 0 24 24" aria-hidden="true"><path d="M6 6l12 12M18 6L6 18"/></svg></button>
   <span class="find-progress" aria-hidden="true"><span id="findProgress"></span></span>`;
+
+/** Notes shown below the bar at most; the rest are counted. */
+const NOTES_SHOWN = 3;
+
+/** The lines below the bar for a state's notes on pages searched in part. */
+export function noteLines(notes = []) {
+  if (notes.length <= NOTES_SHOWN) return notes;
+  return [...notes.slice(0, NOTES_SHOWN), `另有 ${notes.length - NOTES_SHOWN} 页也只搜索了一部分`];
+}
 
 /** The count shown for a session's state. */
 export function countText(state) {
@@ -34,10 +44,15 @@ function buildBar(host) {
   bar.setAttribute('role', 'search');
   bar.hidden = true;
   bar.innerHTML = BAR_HTML;
-  dock.append(bar);
+  const notes = document.createElement('div');
+  notes.id = 'findNotes';
+  notes.className = 'find-notes';
+  notes.setAttribute('role', 'status');
+  notes.hidden = true;
+  dock.append(bar, notes);
   host.prepend(dock);
   const pick = (id) => bar.querySelector(`#${id}`);
-  return { bar, input: pick('findInput'), count: pick('findCount'), prev: pick('findPrev'), next: pick('findNext'), caseBox: pick('findCase'), close: pick('findClose'), progress: pick('findProgress') };
+  return { bar, notes, input: pick('findInput'), count: pick('findCount'), prev: pick('findPrev'), next: pick('findNext'), caseBox: pick('findCase'), close: pick('findClose'), progress: pick('findProgress') };
 }
 
 export function initFindBar({ host, session }) {
@@ -53,6 +68,13 @@ export function initFindBar({ host, session }) {
     const share = state.query && !state.done ? state.searched / Math.max(1, state.pageCount) : 0;
     ui.progress.style.transform = `scaleX(${share.toFixed(3)})`;
     ui.bar.classList.toggle('searching', Boolean(state.query) && !state.done);
+    showNotes(isOpen() && state.query ? noteLines(state.notes) : []);
+  }
+
+  function showNotes(lines) {
+    if (ui.notes.textContent === lines.join('')) return;
+    ui.notes.replaceChildren(...lines.map((line) => Object.assign(document.createElement('div'), { textContent: line })));
+    ui.notes.hidden = !lines.length;
   }
 
   /** Follows the active tab's session and puts its query in the field. */

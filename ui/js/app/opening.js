@@ -3,6 +3,7 @@ import { state } from './state.js';
 import { $, lastComponent } from './dom.js';
 import { readLocalFile } from './bridge.js';
 import { toast } from './feedback.js';
+import { userMessage } from '../error-text.js';
 import { beginBusy } from './busy.js';
 import { statusMarkup } from './status.js';
 import { bus } from './event-bus.js';
@@ -13,6 +14,7 @@ import { pushRecent } from './recent.js';
 import { openInNewTab } from './tabs.js';
 import { opensBegin, opensEnd } from './viewers.js';
 import { docStatusPieces } from './doc-status.js';
+import { showTrustWarnings } from './trust-bar.js';
 import { detectKind, baseName } from './doc-kind.js';
 import { isOutlineOpen, buildOutline } from './outline.js';
 import { mark } from '../trace.js';
@@ -46,7 +48,7 @@ export function endOpenBusy() {
 
 function openFailed(err) {
   endOpenBusy();
-  toast(`打开失败：${err?.message ?? err}`, 'err', 6000);
+  toast(`打开失败：${userMessage(err)}`, 'err', 6000);
 }
 
 export function openByPath(path) {
@@ -100,6 +102,7 @@ export async function openFromBytes(viewer, bytes, name, path, show) {
   mark('document-parsed', engine);
   viewer.load(engine, { name: name || `未命名.${kind}`, path: path || '' });
   viewer.statusHtml = statusMarkup(docStatusPieces(engine, parseMs));
+  showTrustWarnings(viewer);
 
   viewer.hold();
   show();
@@ -115,6 +118,7 @@ export async function openFromBytes(viewer, bytes, name, path, show) {
     if (jump > 0 && jump < viewer.pageCount) viewer.goPage(jump, { smooth: false });
   }
   bus.dispatch('documentloaded', { viewer });
+  for (const note of engine.meta?.notes ?? []) toast(note, 'info', 6000);
   endOpenBusy();
   return true;
 }

@@ -1,5 +1,6 @@
 // The print actions of the viewer (Ctrl+P, the 打印 menu, the page's context menu): the
 // active document's pages prepared for print, turned as viewed, with progress and cancel.
+import { userMessage } from '../error-text.js';
 import { activeViewer } from './viewers.js';
 import { hasHost, invoke } from './bridge.js';
 import { toast } from './feedback.js';
@@ -30,7 +31,7 @@ export function canPrintActiveTwoUp() {
 
 // The host's own print failures already say so.
 function failureText(err) {
-  const message = String(err?.message || err);
+  const message = userMessage(err);
   return message.startsWith('打印失败') ? message : `打印失败：${message}`;
 }
 

@@ -1,15 +1,17 @@
 // The recent list: newest first, persisted, shown on the empty card.
 import { state } from './state.js';
 import { $, el, lastComponent, dirOf } from './dom.js';
-import { saveState } from './bridge.js';
+import { hasHost, invoke, saveState } from './bridge.js';
 import { withRecent } from './persist.js';
 import { openByPath } from './opening.js';
 
+/** A document that opened: first in the recent list, and in the desktop's recent files. */
 export function pushRecent(path) {
   if (!path) return;
   state.recent = withRecent(state.recent, path);
   saveState();
   renderRecent();
+  if (hasHost()) invoke('note_recent', { path }).catch((err) => console.info('最近文件', err));
 }
 
 export function renderRecent() {

@@ -1,4 +1,5 @@
 // The settings panel: the theme choice, the .ofd association switch and the about block.
+import { userMessage } from '../error-text.js';
 import { $ } from './dom.js';
 import { hasHost, invoke } from './bridge.js';
 import { toast } from './feedback.js';
@@ -30,7 +31,7 @@ function setNote(text, tone = '') {
   note.textContent = text;
 }
 
-const errorText = (err) => (err && err.message) || String(err);
+const errorText = userMessage;
 
 export async function refreshAssocUi() {
   const sw = $('swAssoc');

@@ -4,7 +4,8 @@ import { activeViewer } from './viewers.js';
 import { $, el } from './dom.js';
 import { hasHost, invoke } from './bridge.js';
 import { goPage, refit } from './pageview.js';
-import { localCard, note, NO_HOST_NOTE, reportCard } from './signature-view.js';
+import { note, NO_HOST_NOTE } from './signature-view.js';
+import { hostReportCards, unverifiedCards } from './signature-report.js';
 
 let builtFor = null;
 
@@ -32,25 +33,18 @@ export function syncSignaturePanel() {
   if (isSignaturePanelOpen() && builtFor !== currentEngine()) buildSignaturePanel();
 }
 
-async function hostCards(doc, path) {
-  const report = await invoke('verify_signatures', { path });
-  if (report.error) return [note(report.error, 'err')];
-  if (!report.signatures.length) return [note('本文档没有签名。')];
-  const cards = report.signatures.map((s) => reportCard(s, goPage));
-  if (!report.rootsSet) cards.push(note('未设置受信任的根证书：证书链未验证。可在“设置”中添加根证书。'));
-  return cards;
+async function hostCards(path) {
+  return hostReportCards(await invoke('verify_signatures', { path }), goPage);
 }
 
 async function localCards(engine, why) {
   const ofd = await import('../ofd.js');
-  const list = await ofd.describeSignatures(engine.doc);
-  if (!list.length) return [note('本文档没有签名。')];
-  return [note(why, 'warn'), ...list.map((s) => localCard(s, goPage))];
+  return unverifiedCards(await ofd.unverifiedReport(engine.doc), why, goPage);
 }
 
 async function cardsFor(doc, path) {
   if (!doc.capabilities?.signatures) return [note('签名检查只适用于 OFD 文档。')];
-  if (hasHost() && path) return hostCards(doc, path);
+  if (hasHost() && path) return hostCards(path);
   return localCards(doc, hasHost() ? '这个文档没有文件路径，无法检查签名；这里只列出签章信息。' : NO_HOST_NOTE);
 }
 

@@ -1,6 +1,7 @@
-// The signature panel's content: one card per signature, from the host's check report or,
-// without a host, from what the document declares (nothing checked).
+// The signature panel's cards: one per signature, from the host's check report or, without
+// a host, from what the document declares (nothing checked).
 import { el } from './dom.js';
+import { localTime } from './local-time.js';
 
 const KIND = { Seal: '签章', Sign: '签名' };
 const STATE_MARK = { passed: '✓', failed: '✗', notChecked: '–', notApplicable: '·' };
@@ -39,11 +40,16 @@ function checksList(checks) {
   ])));
 }
 
-function card(file, badge, badgeClass, title, rows, extra) {
+function warningsList(warnings) {
+  if (!warnings?.length) return null;
+  return el('ul', { class: 'sig-warnings' }, warnings.map((text) => el('li', { class: 'sig-warning', text })));
+}
+
+function card(file, badge, badgeClass, title, rows, extra = []) {
   return el('section', { class: 'sig-card', data: { file: String(file || '').replace(/^\//, '') } }, [
     el('div', { class: 'sig-head' }, [el('span', { class: `sig-verdict ${badgeClass}`, text: badge }), el('span', { class: 'sig-title', text: title, title })]),
     ...rows.filter(Boolean),
-    ...(extra ? [extra] : []),
+    ...extra.filter(Boolean),
   ]);
 }
 
@@ -58,9 +64,9 @@ export function reportCard(sig, goPage) {
     row('签章者', signer.subject),
     row('颁发者', signer.issuer),
     row('证书有效期', period(signer.notBefore, signer.notAfter)),
-    row('签名时间', sig.signingTime ? `${sig.signingTime} UTC` : sig.declaredTime),
+    row('签名时间', sig.signingTime ? localTime(sig.signingTime) : sig.declaredTime),
     places(sig.stamps, goPage),
-  ], checksList(sig.checks || []));
+  ], [warningsList(sig.warnings), checksList(sig.checks || [])]);
 }
 
 /** A card for a signature listed without a host. */
@@ -70,7 +76,7 @@ export function localCard(sig, goPage) {
     row('印章名称', seal.name),
     row('印章编号', seal.id),
     row('印章有效期', period(seal.validFrom, seal.validTo)),
-    row('签名时间', sig.time ? `${sig.time} UTC` : ''),
+    row('签名时间', sig.time ? localTime(sig.time) : ''),
     places(sig.stamps, goPage),
   ]);
 }

@@ -1,5 +1,6 @@
 // The settings' trusted root certificates for signature checks: listed, added from a PEM or
 // DER file (the host's file dialog) and removed. Needs the desktop program.
+import { userMessage } from '../error-text.js';
 import { $, el } from './dom.js';
 import { hasHost, invoke } from './bridge.js';
 import { toast } from './feedback.js';
@@ -13,7 +14,7 @@ function afterChange(message) {
 
 function rootRow(root) {
   const remove = el('button', { class: 'btn root-remove', text: '删除', title: '不再信任这个根证书' });
-  remove.addEventListener('click', () => invoke('remove_trusted_root', { id: root.id }).then(afterChange, (e) => toast(String(e?.message ?? e), 'err')));
+  remove.addEventListener('click', () => invoke('remove_trusted_root', { id: root.id }).then(afterChange, (e) => toast(userMessage(e), 'err')));
   return el('div', { class: 'root-row' }, [
     el('div', { class: 'root-text' }, [el('b', { text: root.subject, title: root.subject }), el('div', { class: 'set-hint', text: `有效期至 ${root.notAfter}` })]),
     remove,
@@ -31,7 +32,7 @@ export async function renderRoots() {
     const roots = await invoke('trusted_roots');
     box.replaceChildren(...(roots.length ? roots.map(rootRow) : [el('div', { class: 'set-hint', text: '未设置受信任的根证书：签名检查不验证证书链。' })]));
   } catch (err) {
-    box.replaceChildren(el('div', { class: 'set-hint', text: `无法读取根证书：${err?.message ?? err}` }));
+    box.replaceChildren(el('div', { class: 'set-hint', text: `无法读取根证书：${userMessage(err)}` }));
   }
 }
 
@@ -40,7 +41,7 @@ export function initTrustedRootsSettings() {
   const body = $('settings')?.querySelector('.set-body');
   if (!body || $('rootList')) return;
   const add = el('button', { id: 'btnAddRoot', class: 'btn', text: '添加根证书…', title: '选择 PEM 或 DER 格式的根证书文件' });
-  add.addEventListener('click', () => invoke('add_trusted_root').then(afterChange, (e) => toast(String(e?.message ?? e), 'err')));
+  add.addEventListener('click', () => invoke('add_trusted_root').then(afterChange, (e) => toast(userMessage(e), 'err')));
   if (!hasHost()) add.disabled = true;
   const section = el('section', { class: 'set-sec', id: 'secRoots' }, [
     el('div', { class: 'set-sec-title', text: '签名验证' }),

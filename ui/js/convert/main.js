@@ -2,8 +2,7 @@
 // reads the job, converts the files one after another and reports each, then tells the host
 // it is done. Every failure is reported for its file; the others still convert.
 import { convertFile } from './convert-file.js';
-
-const messageOf = (err) => (err && err.message) || String(err);
+import { userMessage as messageOf } from '../error-text.js';
 
 async function run(invoke) {
   try {

@@ -35,7 +35,14 @@ export const PURPOSES = Object.freeze(['screen', 'thumbnail', 'export', 'print']
  * are worked out when read may offer `charBox(k)`, the box `chars[k]` without the others.
  * @typedef {{str:string, chars:{x:number,y:number,w:number,h:number}[], angle:number,
  *            vertical:boolean, fontSize:number, charBox?:(k:number) => {x:number,y:number,w:number,h:number}}} TextRun
- * @typedef {{runs:TextRun[]}} PageText
+ * @typedef {{runs:TextRun[], cut?:PageTextCut}} PageText
+ */
+
+/**
+ * What a page's text leaves out because the engine draws only part of the page: its first
+ * `objects` objects, part of its characters (`chars`), or what lies above `depth` levels of
+ * nesting. The text is that of what is drawn; absent for a whole page.
+ * @typedef {{objects?:number, chars?:boolean, depth?:number}} PageTextCut
  */
 
 /**
@@ -70,7 +77,12 @@ export const PURPOSES = Object.freeze(['screen', 'thumbnail', 'export', 'print']
  * @property {() => Promise<OutlineEntry[]>} outline
  * @property {() => Uint8Array} sourceBytes
  * @property {{title?:string, author?:string, drawnWith?:string, fonts?:{embedded:boolean, repaired?:boolean, file?:string}[],
- *            fontWarnings?:string[]}} meta   `fonts` and `fontWarnings` for an engine that draws with the file's own fonts
+ *            fontWarnings?:string[], notes?:string[]}} meta   `fonts` and `fontWarnings` for an engine that draws with the file's own fonts;
+ *           `notes`: what of the document as a whole was left out (an outline nested too deep), in the reader's words
+ * @property {() => string[]} [warnings]
+ *           What the reader must know before trusting the drawn pages (a package that may show
+ *           other content than its signatures cover): sentences for the user, shown over the
+ *           pages while the document is open. Absent or empty when there is nothing to say.
  * @property {() => void} activate      Before the document's pages are drawn again (its tab shown).
  * @property {() => void} release       When its tab is hidden or closed: page-wide resources it can give back.
  * @property {() => Promise<void>} destroy

@@ -61,7 +61,9 @@ export function ofdEngine(ofd, doc, bytes) {
       author: doc.docInfo?.author || '',
       fonts: [...doc.fonts.values()],
       get fontWarnings() { return [...doc.fontWarnings]; },
+      notes: [...(doc.notes ?? [])],
     },
+    warnings: () => ofd.trustWarnings(doc),
     // its fonts stay in the page while it is open (each Document's families are its own)
     activate() {},
     release() {},

@@ -111,6 +111,13 @@ export function zipStreamWriter(now = new Date()) {
  */
 export function zipPieces(entries, now = new Date()) {
   if (entries.length > MAX_ENTRIES) throw new Error(`ZIP 条目过多：${entries.length} 个，最多 ${MAX_ENTRIES} 个`);
+  // Every entry is known: refuse what the format cannot hold before reading any of it.
+  const big = entries.find((e) => e.bytes.length >= FOUR_GIB);
+  if (big) throw new Error(`ZIP 条目过大（须小于 4 GiB）：${big.name}`);
+  const contents = entries.reduce((sum, e) => sum + e.bytes.length, 0);
+  if (contents + entries.length * (LOCAL_HEADER + CENTRAL_HEADER) + END_RECORD >= FOUR_GIB) {
+    throw new Error('ZIP 压缩包过大（须小于 4 GiB）');
+  }
   const writer = zipStreamWriter(now);
   const pieces = entries.flatMap((e) => writer.add(e.name, e.bytes));
   pieces.push(...writer.finish());

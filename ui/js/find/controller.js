@@ -10,8 +10,9 @@
 //     startPage() → the page the search starts from (the current page)
 //   finder.search(query, { caseSensitive })  starts (or clears, for an empty query)
 //   finder.next() / finder.prev()             moves the current match (wraps round)
-//   finder.state()   → { query, caseSensitive, total, searched, pageCount, done, current }
+//   finder.state()   → { query, caseSensitive, total, searched, pageCount, done, current, notes }
 //                      current: { page, index, ordinal (1-based over the document) } | null
+//                      notes: for each searched page whose text the engine cut, what was searched
 //   finder.matchesOn(page) → [{ start, end }];  finder.rectsOn(page) → Promise<rects[] per match>
 //   finder.on(listener) → unsubscribe; listener({ kind: 'progress', pages } | { kind: 'current' })
 //   finder.cancel(), finder.destroy()
@@ -20,6 +21,7 @@ import { foldPageSearchText, foldPageText, foldQuery } from './normalize.js';
 import { findMatches, matchRects } from './match.js';
 import { yieldTurn } from './turns.js';
 import { searchTexts } from './text-store.js';
+import { searchNotes } from './cut-notes.js';
 
 const PAGES_AT_ONCE = 4;
 const TEXTS_KEPT = 12;
@@ -34,6 +36,7 @@ export function createFindController({
   const keyPrefix = store.owner(); // the pages' folded texts, kept in the store for the next query
   const texts = new Map(); // index → PageText, the latest few
   const placed = new Map(); // `${caseSensitive}:${index}` → foldPageText, for the boxes of matches
+  const cuts = new Map(); // index → the PageTextCut of a page read in part, kept with the folded texts
   let reader = null;
   let run = null;
   let current = null;
@@ -57,6 +60,7 @@ export function createFindController({
     if (forSearch && textReader && !reader) reader = textReader();
     const text = await (forSearch && reader ? reader.pageText(index, { signal }) : pageText(index, { signal }));
     keepLatest(texts, index, text);
+    if (text.cut) cuts.set(index, text.cut);
     return text;
   }
 
@@ -210,6 +214,7 @@ export function createFindController({
       pageCount,
       done: run ? run.done : true,
       current: current ? { ...current, ordinal: ordinal() } : null,
+      notes: run ? searchNotes(cuts, (page) => run.matches[page] !== undefined) : [],
     }),
     matchesOn: (page) => run?.matches[page] ?? [],
     async rectsOn(page) {
@@ -231,6 +236,7 @@ export function createFindController({
       store.forget(keyPrefix);
       texts.clear();
       placed.clear();
+      cuts.clear();
     },
   };
 }

@@ -6,6 +6,7 @@
 import { LIMITS } from '../limits.js';
 import { throwIfAborted } from '../engine/interface.js';
 import { nextTask } from '../engine/next-task.js';
+import { truncation } from './xml.js';
 
 /** A fresh budget for one page render, cancelled by `signal` when given. */
 export function pageBudget(signal, sliceMs = LIMITS.sliceMs) {
@@ -75,10 +76,27 @@ export async function breathe(rc) {
   b.since = now();
 }
 
+/** Marks the page cut when the parsed part that `node` belongs to lost elements nested too deep. */
+export function noteTrimmed(rc, node) {
+  if (truncation(node)) budgetOf(rc).cut.add('depth');
+}
+
+/** Marks the page cut by an image left out for its size. */
+export function noteOversized(rc) {
+  budgetOf(rc).cut.add('image');
+}
+
+/** The pixel budget of one image in the words of a note ("7500 万"). */
+const pixelBudgetText = () => `${Math.round(LIMITS.imagePixels / 1e4)} 万`;
+
 /** The note for a page the budget cut, or undefined. */
 export function cutNote(rc) {
   const cut = rc.budget?.cut;
   if (!cut?.size) return undefined;
-  if (cut.has('objects')) return `本页内容过多，只绘制了前 ${LIMITS.pageObjects} 个对象`;
-  return '本页文字过多，只绘制了其中一部分';
+  const notes = [];
+  if (cut.has('objects')) notes.push(`本页内容过多，只绘制了前 ${LIMITS.pageObjects} 个对象`);
+  else if (cut.has('chars')) notes.push('本页文字过多，只绘制了其中一部分');
+  if (cut.has('depth')) notes.push(`本页内容层级过深，已省略第 ${LIMITS.xmlDepth} 层以下的部分`);
+  if (cut.has('image')) notes.push(`本页有图片过大（超过 ${pixelBudgetText()}像素），未绘制`);
+  return notes.join('；');
 }

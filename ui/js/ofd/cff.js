@@ -10,7 +10,7 @@ export function readIndex(b, at) {
   const count = (b[at] << 8) | b[at + 1];
   if (count === 0) return { items: [], end: at + 2 };
   const offSize = b[at + 2];
-  if (offSize < 1 || offSize > 4) throw new Error('CFF INDEX');
+  if (offSize < 1 || offSize > 4) throw new Error('CFF 索引表已损坏');
   const offsetAt = (i) => {
     let v = 0;
     for (let k = 0; k < offSize; k++) v = v * 256 + b[at + 3 + i * offSize + k];
@@ -21,7 +21,7 @@ export function readIndex(b, at) {
   for (let i = 0; i < count; i++) {
     const start = base + offsetAt(i);
     const end = base + offsetAt(i + 1);
-    if (end < start || end > b.length) throw new Error('CFF INDEX');
+    if (end < start || end > b.length) throw new Error('CFF 索引表已损坏');
     items.push(b.subarray(start, end));
   }
   return { items, end: base + offsetAt(count) };
@@ -140,10 +140,10 @@ export function readCff(bytes) {
   const b = bytes;
   const names = readIndex(b, b[2]);
   const tops = readIndex(b, names.end);
-  if (!tops.items.length) throw new Error('CFF without a font');
+  if (!tops.items.length) throw new Error('CFF 数据中没有字体');
   const top = readDict(tops.items[0]);
   const charStringsAt = top.get(17)?.[0];
-  if (!(charStringsAt > 0)) throw new Error('CFF without glyphs');
+  if (!(charStringsAt > 0)) throw new Error('CFF 字体中没有字形');
   const charStrings = readIndex(b, charStringsAt).items;
   const glyphCount = charStrings.length;
   const matrix = top.get(1207);

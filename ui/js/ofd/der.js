@@ -1,5 +1,9 @@
 // A small DER reader for signature values: walks the TLV tree and finds the seal
-// picture (type, data) of GM/T 0031 seals of either version.
+// picture (type, data) of GM/T 0031 seals of either version. A value is hostile input: one
+// larger than the byte budget is not read, and one walk reads at most a budget of elements
+// (a value of a million empty elements would otherwise become a million objects).
+
+import { LIMITS } from '../limits.js';
 
 const MAX_DEPTH = 32;
 const STRING_TAGS = new Set([0x0c, 0x13, 0x16, 0x1a]);
@@ -24,11 +28,24 @@ export function readTlv(bytes, offset, limit = bytes.length) {
   return { tag, constructed: (tag & 0x20) !== 0, start, end };
 }
 
-/** The TLVs directly inside [start, end), or undefined when they do not fill it exactly. */
-export function readChildren(bytes, start, end) {
+/** What is left of a walk's element budget; readChildren spends it. */
+export function elementBudget(elements = LIMITS.derElements) {
+  return { left: elements };
+}
+
+/** Whether a value is small enough to be read at all. */
+export function readable(bytes) {
+  return bytes.length <= LIMITS.signatureBytes;
+}
+
+/**
+ * The TLVs directly inside [start, end), or undefined when they do not fill it exactly or
+ * the budget runs out (then every later read of the same budget fails as well).
+ */
+export function readChildren(bytes, start, end, budget = elementBudget()) {
   const out = [];
   for (let at = start; at < end;) {
-    const t = readTlv(bytes, at, end);
+    const t = --budget.left >= 0 ? readTlv(bytes, at, end) : undefined;
     if (!t) return undefined;
     out.push(t);
     at = t.end;
@@ -44,19 +61,19 @@ function pictureIn(bytes, kids) {
   return PICTURE_TYPES.has(type) ? { type, data: bytes.subarray(kids[1].start, kids[1].end) } : undefined;
 }
 
-function search(bytes, start, end, depth) {
+function search(bytes, start, end, depth, budget) {
   if (depth > MAX_DEPTH) return undefined;
-  const kids = readChildren(bytes, start, end);
+  const kids = readChildren(bytes, start, end, budget);
   if (!kids) return undefined;
   const here = pictureIn(bytes, kids);
   if (here) return here;
   for (const k of kids) {
     if (k.constructed) {
-      const found = search(bytes, k.start, k.end, depth + 1);
+      const found = search(bytes, k.start, k.end, depth + 1, budget);
       if (found) return found;
     } else if (k.tag === 0x04 && bytes[k.start] === 0x30) {
       // Some producers wrap the seal structure in an octet string.
-      const found = search(bytes, k.start, k.end, depth + 1);
+      const found = search(bytes, k.start, k.end, depth + 1, budget);
       if (found) return found;
     }
   }
@@ -65,7 +82,8 @@ function search(bytes, start, end, depth) {
 
 /** The seal picture { type, data } inside a DER signature or seal, or undefined. */
 export function findSealPicture(bytes) {
+  if (!readable(bytes)) return undefined;
   const top = readTlv(bytes, 0);
   if (!top || !top.constructed) return undefined;
-  return search(bytes, 0, top.end, 0);
+  return search(bytes, 0, top.end, 0, elementBudget());
 }

@@ -4,7 +4,7 @@
 // showing another tab changes no font, and so restyles no text.
 import { forgetAdvances } from './advances.js';
 import { completeFont } from './font-complete.js';
-import { rebuildSfnt } from './sfnt.js';
+import { readTables, rebuildSfnt, SFNT_OTTO, tagKey, TRUETYPE_VERSIONS } from './sfnt.js';
 
 export { rebuildSfnt, patchCmap } from './sfnt.js';
 
@@ -23,6 +23,17 @@ export function releaseDocumentFonts(doc) {
   if (faces.length) forgetAdvances();
 }
 
+const OUTLINE_TABLES = ['glyf', 'CFF ', 'CFF2'].map(tagKey);
+
+/**
+ * Whether a font has no glyph outlines at all (an empty glyf table: a font for spaces only).
+ * The web view refuses such a font; its text is drawn with the fallback fonts.
+ */
+export function withoutOutlines(bytes) {
+  const read = readTables(bytes, [...TRUETYPE_VERSIONS, SFNT_OTTO]);
+  return Boolean(read) && !read.tables.some((t) => OUTLINE_TABLES.includes(t.tag) && t.data.length > 0);
+}
+
 async function loadFont(doc, font) {
   let bytes;
   try {
@@ -34,6 +45,11 @@ async function loadFont(doc, font) {
   }
   if (!bytes || bytes.length === 0) return;
   const rebuilt = rebuildSfnt(bytes);
+  if (withoutOutlines(rebuilt)) {
+    font.noOutlines = true;
+    console.debug('内嵌字体没有字形轮廓，其文字以替代字体绘制', font.name, font.file);
+    return;
+  }
   const completed = completeFont(rebuilt, font.name || font.family);
   const repaired = completed?.bytes ?? rebuilt;
   doc.fontBytes.set(font.id, repaired);

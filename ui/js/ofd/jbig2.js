@@ -3,6 +3,7 @@
 // filter and drawn through the PDF adapter into a PNG of the image's own pixel size.
 
 import { destroy, parsePdf, renderPdfPageToCanvas } from '../pdf.js';
+import { admitPixels } from './image-size.js';
 
 const MAGIC = [0x97, 0x4a, 0x42, 0x32, 0x0d, 0x0a, 0x1a, 0x0a];
 const FORMATS = new Set(['JB2', 'JBIG2', 'GBIG2']);
@@ -10,6 +11,9 @@ const PAGE_INFORMATION = 48;
 const END_OF_STRIPE = 50;
 const END_OF_FILE = 51;
 const UNKNOWN_LENGTH = 0xffffffff;
+// Segments that start with a region information field (width, height, x, y, flags): text,
+// halftone, generic and refinement regions, intermediate or immediate.
+const REGIONS = new Set([4, 6, 7, 20, 22, 23, 36, 38, 39, 40, 42, 43]);
 
 const hasMagic = (b) => b.length >= MAGIC.length && MAGIC.every((v, i) => b[i] === v);
 
@@ -115,6 +119,17 @@ export function jbig2Size(stream, segments) {
   return width > 0 && height > 0 && width <= 65535 && height <= 65535 ? { width, height } : undefined;
 }
 
+/** The largest region (or the page) a JBIG2 stream declares, { width, height }: a decoder allocates by it. */
+export function jbig2LargestRegion(stream, segments, page) {
+  let largest = page;
+  for (const s of segments) {
+    if (!REGIONS.has(s.type) || s.dataAt + 8 > stream.length) continue;
+    const region = { width: u32(stream, s.dataAt), height: u32(stream, s.dataAt + 4) };
+    if (region.width * region.height > largest.width * largest.height) largest = region;
+  }
+  return largest;
+}
+
 const ascii = (text) => Uint8Array.from(text, (c) => c.charCodeAt(0));
 
 /** A one-page PDF, `width` × `height` points, that draws the stream as a JBIG2Decode image over the page. */
@@ -145,11 +160,16 @@ export function jbig2Pdf(stream, { width, height }) {
   return out;
 }
 
-/** A PNG blob of a JBIG2 image; fails with a message when the image cannot be read. */
+/**
+ * A PNG blob of a JBIG2 image; fails with a message when the image cannot be read, and
+ * (an error marked `oversized`) when it declares more pixels than LIMITS.imagePixels.
+ */
 export async function jbig2ToPng(bytes) {
   const { stream, segments } = jbig2Stream(bytes);
   const size = jbig2Size(stream, segments);
   if (!size) throw new Error('JBIG2 图像缺少页面信息');
+  const largest = jbig2LargestRegion(stream, segments, size);
+  admitPixels(largest.width, largest.height);
   const doc = await parsePdf(jbig2Pdf(stream, size));
   try {
     const canvas = await renderPdfPageToCanvas(doc, 0, size.width);

@@ -2,7 +2,8 @@
 
 import { abbrToPathD, fillRule } from './path.js';
 import { colorOf } from './colors.js';
-import { imageURL } from './images.js';
+import { imageURL, isOversized } from './images.js';
+import { noteOversized } from './budget.js';
 import { isUndecodable, watchDecoding } from './undecodable.js';
 import { clippedGroup, rectClip } from './clips.js';
 import { attr, deepText, first, num, nums, parseBox } from './xml.js';
@@ -97,6 +98,12 @@ function imageElement(url, transform) {
   return image;
 }
 
+/** Undefined, and the page noted as cut when the image was left out for its size. */
+function noteLeftOut(rc, id) {
+  if (isOversized(rc.doc, id) && rc.budget) noteOversized(rc);
+  return undefined;
+}
+
 /**
  * A mask from the ImageMask resource over the image's unit square (a mask works in the
  * masked element's own, already transformed, space); undefined when it is not there.
@@ -105,7 +112,7 @@ async function imageMask(el, rc) {
   const id = attr(el, 'ImageMask');
   if (!id || !rc.doc.images.get(id)) return undefined;
   const url = await imageURL(rc.doc, id);
-  if (!url) return undefined;
+  if (!url) return noteLeftOut(rc, id);
   const mask = svgEl('mask', { id: rc.uid(), maskUnits: 'userSpaceOnUse', x: 0, y: 0, width: 1, height: 1, style: 'mask-type:luminance' });
   mask.appendChild(imageElement(url));
   rc.defs().appendChild(mask);
@@ -129,7 +136,7 @@ export async function buildImage(el, rc, placed) {
   const id = attr(el, 'ResourceID');
   if (!id || !rc.doc.images.get(id) || isUndecodable(rc.doc, id)) return undefined;
   const url = await imageURL(rc.doc, id);
-  if (!url) return undefined;
+  if (!url) return noteLeftOut(rc, id);
   const transform = imagePlacement(placed);
   const image = imageElement(url, transform);
   watchDecoding(image, rc.doc, id);

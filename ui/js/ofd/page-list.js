@@ -78,14 +78,15 @@ function refsFromTree(root) {
 
 /**
  * Parses Document.xml: { root, refs } with the root element and the page references
- * ({ id, loc }, as written, in order) of its page list. Fails like parseXml on the text.
+ * ({ id, loc }, as written, in order) of its page list. Fails like parseXml on the text;
+ * elements nested too deep are left out (xml.js `truncation`).
  */
 export function parseDocumentRoot(text, name) {
   const split = splitPageList(text);
   if (split) {
     let root;
     try {
-      root = parseXml(split.text).documentElement;
+      root = parseXml(split.text, name, { trimDeep: true }).documentElement;
     } catch {
       root = undefined; // reported below, against the text as it was
     }
@@ -95,6 +96,6 @@ export function parseDocumentRoot(text, name) {
       return { root, refs: split.refs };
     }
   }
-  const root = parseXml(text, name).documentElement;
+  const root = parseXml(text, name, { trimDeep: true }).documentElement;
   return { root, refs: refsFromTree(root) };
 }

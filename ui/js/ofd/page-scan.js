@@ -4,8 +4,11 @@
 // page's objects in the order they are drawn, and cuts out every object after the first
 // `keep` ones; the rest of the document (page, areas, template references, content, layers
 // and page blocks with all their attributes) is kept as written, so the shortened text is
-// parsed like the original. Whatever the scanner does not understand (a DOCTYPE, broken
-// markup, an unexpected root) makes it give up: the caller then parses the whole text.
+// parsed like the original. The text of a kept TextCode is cut after the characters one text
+// object may draw (and one more, so that drawing still sees there was more): a single code
+// of millions of characters would otherwise be parsed whole too. Whatever the scanner does
+// not understand (a DOCTYPE, broken markup, an unexpected root) makes it give up: the caller
+// then parses the whole text.
 
 import { NOT_CONTENT, OBJECT_KINDS } from './content.js';
 
@@ -21,6 +24,26 @@ const BLANK = /^\s*$/;
 const DOUBTFUL = /&(?!(?:lt|gt|amp|quot|apos|#[0-9]+|#x[0-9a-fA-F]+);)|[\u0000-\u0008\u000B\u000C\u000E-\u001F\uFFFE\uFFFF]/;
 
 const localName = (qname) => qname.slice(qname.lastIndexOf(':') + 1);
+
+/**
+ * Where the text from `from` holds `count` characters (an entity or a surrogate pair counts
+ * as one), or undefined when it ends first or an entity is not closed within it.
+ */
+function afterChars(text, from, to, count) {
+  let at = from;
+  for (let n = 0; n < count; n++) {
+    if (at >= to) return undefined;
+    const c = text.charCodeAt(at);
+    if (c === 0x26) {
+      const semi = text.indexOf(';', at);
+      if (semi < 0 || semi >= to) return undefined;
+      at = semi + 1;
+    } else {
+      at += c >= 0xd800 && c <= 0xdbff ? 2 : 1;
+    }
+  }
+  return at < to ? at : undefined;
+}
 const prefixOf = (qname) => qname.slice(0, Math.max(0, qname.lastIndexOf(':')));
 const NS_DECLARATION = /\sxmlns(?::([^\s=]+))?\s*=/g;
 const XMLNS = /xmlns/g;
@@ -31,12 +54,13 @@ const WALKED = 1;
 const INERT = 2;
 
 /**
- * The page text with every drawn object after the first `keep` left out, or undefined when
- * nothing needs to go or the text is not one the scanner fully understands.
+ * The page text with every drawn object after the first `keep` left out and every kept
+ * TextCode cut after `codeChars` characters: { text, objectsLeftOut } (whether objects went),
+ * or undefined when nothing needs to go or the text is not one the scanner fully understands.
  * Objects count as the renderer meets them: below the page, outside objects and outside
  * elements that never hold content (Template, Area, PageRes, Actions …), in document order.
  */
-export function shortenPage(text, keep) {
+export function shortenPage(text, keep, codeChars = Infinity) {
   if (DOUBTFUL.test(text)) return undefined;
   // Namespaces are declared only on the page, layers and blocks, which are kept: a left-out
   // object then cannot hide a declaration, and the prefix of every element is checked.
@@ -112,6 +136,12 @@ export function shortenPage(text, keep) {
         kind = WALKED;
       }
     }
+    const inDrop = drop >= 0 || Boolean(parent?.inDrop);
+    if (local === 'TextCode' && rest[1] !== '/' && !inDrop && localName(parent?.name ?? '') === 'TextObject') {
+      const end = text.indexOf('<', i);
+      const at = end - i > codeChars ? afterChars(text, i, end, codeChars) : undefined;
+      if (at !== undefined) cut(at, end);
+    }
     let prefixes = parent?.prefixes;
     if (kind === WALKED) {
       const tag = text.slice(lt, i);
@@ -127,10 +157,11 @@ export function shortenPage(text, keep) {
       if (drop >= 0) cut(drop, i);
       if (!parent) return undefined; // an empty page: nothing to shorten
     } else {
-      stack.push({ name, kind, drop, prefixes });
+      stack.push({ name, kind, drop, prefixes, inDrop });
     }
   }
   if (!cuts.length || declared !== declarations) return undefined;
+  const objectsLeftOut = count > keep;
   const pieces = [];
   let from = 0;
   for (const [start, end] of cuts) {
@@ -138,5 +169,5 @@ export function shortenPage(text, keep) {
     from = end;
   }
   pieces.push(text.slice(from));
-  return pieces.join('');
+  return { text: pieces.join(''), objectsLeftOut };
 }

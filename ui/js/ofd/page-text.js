@@ -12,11 +12,11 @@ import { annotationIndex, readXml, visible } from './annotations.js';
 import { hidden, NOT_CONTENT, OBJECT_KINDS } from './content.js';
 import { applyPoint, IDENTITY, multiply, objectMatrix } from './matrix.js';
 import { baseTransform } from './objects.js';
-import { readPageXml } from './render.js';
+import { readPageXml, wasShortened } from './render.js';
 import { templateRefs, templateRoot } from './templates.js';
 import { codeIsColumn, codeLayout, readAngle, textPlacementStyle } from './text-layout.js';
 import { familyFor, leadingChars } from './text.js';
-import { attr, collect, first, nums, parseBox } from './xml.js';
+import { attr, collect, first, nums, parseBox, truncation } from './xml.js';
 
 // The glyph's em box around its origin on the baseline: above by the ascent, below by the descent.
 const ASCENT = 0.88;
@@ -82,9 +82,14 @@ function textRun(code, chars, style, family, m) {
   };
 }
 
-/** The walk of one page: its runs so far and what is left of its budgets. */
+/** The walk of one page: its runs so far, what is left of its budgets, and what it left out. */
 function pageWalk(doc, signal) {
-  return { doc, signal, runs: [], objects: LIMITS.pageObjects, chars: LIMITS.pageChars, units: [] };
+  return { doc, signal, runs: [], objects: LIMITS.pageObjects, chars: LIMITS.pageChars, units: [], cut: {} };
+}
+
+/** Notes that the part `node` belongs to lost elements nested too deep. */
+function noteTrimmed(walk, node) {
+  if (truncation(node)) walk.cut.depth = LIMITS.xmlDepth;
 }
 
 function addTextObject(el, m, walk) {
@@ -94,7 +99,8 @@ function addTextObject(el, m, walk) {
   for (const code of collect(el, 'TextCode')) {
     const raw = code.textContent;
     if (!raw) continue;
-    const { chars } = leadingChars(raw, Math.max(0, Math.min(left, walk.chars)));
+    const { chars, whole } = leadingChars(raw, Math.max(0, Math.min(left, walk.chars)));
+    if (!whole) walk.cut.chars = true;
     if (!chars.length) break;
     left -= chars.length;
     walk.chars -= chars.length;
@@ -119,7 +125,10 @@ function addComposite(el, m, walk) {
 function walkChildren(el, m, walk) {
   for (let c = el?.firstElementChild; c; c = c.nextElementSibling) {
     if (OBJECT_KINDS.has(c.localName)) {
-      if (walk.objects-- <= 0) return;
+      if (walk.objects-- <= 0) {
+        walk.cut.objects = LIMITS.pageObjects;
+        return;
+      }
       if (hidden(c)) continue;
       const placed = multiply(m, objectMatrix(baseTransform(c)));
       if (c.localName === 'TextObject') addTextObject(c, placed, walk);
@@ -134,7 +143,9 @@ function walkChildren(el, m, walk) {
 async function walkTemplates(root, walk, order) {
   for (const id of templateRefs(root, walk.doc, order)) {
     try {
-      walkChildren(await templateRoot(walk.doc, id), IDENTITY, walk);
+      const root = await templateRoot(walk.doc, id);
+      noteTrimmed(walk, root);
+      walkChildren(root, IDENTITY, walk);
     } catch (err) {
       console.warn('模板页文字读取失败', id, String(err?.message ?? err));
     }
@@ -148,6 +159,7 @@ async function walkAnnotations(page, walk) {
     for (const file of (await annotationIndex(walk.doc)).get(page.id) || []) {
       const root = await readXml(walk.doc, file);
       throwIfAborted(walk.signal);
+      noteTrimmed(walk, root);
       for (const annot of collect(root, 'Annot')) {
         if (!visible(annot)) continue;
         for (const appearance of collect(annot, 'Appearance')) {
@@ -166,13 +178,16 @@ export async function ofdPageText(doc, index, { signal } = {}) {
   const page = Number.isInteger(index) ? doc.pages[index] : undefined;
   if (!page) throw new Error('页索引越界');
   throwIfAborted(signal);
-  const root = (await readPageXml(doc, page.path)).documentElement;
+  const xml = await readPageXml(doc, page.path);
   throwIfAborted(signal);
+  const root = xml.documentElement;
   const walk = pageWalk(doc, signal);
+  if (wasShortened(xml)) walk.cut.objects = LIMITS.pageObjects;
+  noteTrimmed(walk, xml);
   await walkTemplates(root, walk, 'Background');
   walkChildren(root, IDENTITY, walk);
   await walkTemplates(root, walk, 'Foreground');
   await walkAnnotations(page, walk);
   throwIfAborted(signal);
-  return { runs: walk.runs };
+  return Object.keys(walk.cut).length ? { runs: walk.runs, cut: walk.cut } : { runs: walk.runs };
 }

@@ -7,7 +7,7 @@ import { documentOutline } from './outlines.js';
 import { addResources, emptyResources, readTemplates } from './resources.js';
 import { pageBoxSides, readPageAreas } from './areas.js';
 import { parseDocumentRoot } from './page-list.js';
-import { attr, collect, deepText, dirOf, first, parseXml, resolvePath } from './xml.js';
+import { attr, collect, deepText, dirOf, first, parseXml, resolvePath, truncation } from './xml.js';
 
 const DEFAULT_ROOT = 'Doc_0/Document.xml';
 
@@ -23,11 +23,22 @@ export function pageSizeOf(boxText, fallback = { w: 210, h: 297 }) {
   return { w: sides?.w ?? fallback.w, h: sides?.h ?? fallback.h };
 }
 
+const OUTLINE_PARTS = new Set(['Outlines', 'Bookmarks']);
+
+/** What the reader says of a part that lost elements nested too deep, or undefined. */
+function trimmedNote(root, path) {
+  const cut = truncation(root);
+  if (!cut) return undefined;
+  // The outline's first level is the third of Document.xml (Document, Outlines, OutlineElem).
+  if (cut.parts.some((part) => OUTLINE_PARTS.has(part))) return `目录层级过深，已省略第 ${cut.depth - 2} 层以下的部分`;
+  return `${path} 层级过深，已省略第 ${cut.depth} 层以下的部分`;
+}
+
 /** Reads one resource file; yields { root, base } or undefined when it is missing or empty. */
 export async function readResFile(zip, path) {
   const text = await zip.text(path);
   if (!text) return undefined;
-  const root = parseXml(text, path).documentElement;
+  const root = parseXml(text, path, { trimDeep: true }).documentElement;
   const base = resolvePath(dirOf(path), attr(root, 'BaseLoc') || '');
   // Without a BaseLoc, a file is looked for beside the resource file first, then from the root.
   const locate = (rel) => {
@@ -98,6 +109,7 @@ export async function readOfd(buffer) {
   const rootText = await zip.text(rootPath);
   if (!rootText) throw new Error(`缺少文档根对象：${rootPath}`);
   const { root, refs } = parseDocumentRoot(rootText, rootPath);
+  const notes = [trimmedNote(root, rootPath)];
   const rootDir = dirOf(rootPath);
   const common = first(root, 'CommonData');
   const size = pageSizeOf(deepText(first(first(common, 'PageArea'), 'PhysicalBox')));
@@ -109,11 +121,13 @@ export async function readOfd(buffer) {
   const publicRes = deepText(first(common, 'PublicRes'));
   if (publicRes) {
     const res = await readResFile(zip, resolvePath(rootDir, publicRes));
+    notes.push(trimmedNote(res?.root, resolvePath(rootDir, publicRes)));
     if (res) { addFonts(res, fonts, documentNumber); addMedia(res, images); addResources(res, resources); }
   }
   const documentRes = deepText(first(common, 'DocumentRes'));
   if (documentRes) {
     const res = await readResFile(zip, resolvePath(rootDir, documentRes));
+    notes.push(trimmedNote(res?.root, resolvePath(rootDir, documentRes)));
     if (res) { addMedia(res, images); addResources(res, resources); }
   }
 
@@ -135,6 +149,8 @@ export async function readOfd(buffer) {
     fonts,
     images,
     fontWarnings: new Set(),
+    // what was left out of the document as a whole, for the reader
+    notes: notes.filter(Boolean),
     fontBytes: new Map(),
     imageURLCache: new Map(),
     resources,

@@ -2,7 +2,7 @@
 // templates, the page's content, foreground templates, annotations and seals, in that order.
 
 import { recordPageArea } from './areas.js';
-import { checkCancelled, cutNote, pageBudget } from './budget.js';
+import { checkCancelled, cutNote, noteTrimmed, pageBudget } from './budget.js';
 import { drawAnnotations } from './annotations.js';
 import { drawChildren } from './content.js';
 import { drawSeals } from './seals.js';
@@ -11,6 +11,7 @@ import { shortenPage } from './page-scan.js';
 import { parseXml, parseXmlQuietly } from './xml.js';
 import { LIMITS } from '../limits.js';
 import { plain, svgEl, SVG_NS } from './svg.js';
+import { nextTask } from '../engine/next-task.js';
 
 export { buildObject } from './content.js';
 
@@ -53,20 +54,28 @@ export function pageCanvas(W, H, index, rotation) {
 // Parsed page files that were shortened before parsing: their pages say they were cut.
 const shortened = new WeakSet();
 
+/** Whether a parsed page file holds only the objects the page can draw (the rest cut before parsing). */
+export function wasShortened(xml) {
+  return shortened.has(xml);
+}
+
 async function parsePageFile(doc, path) {
   const text = await doc.zip.text(path);
   if (!text) throw new Error(`页面内容缺失：${path}`);
   if (text.length > LIMITS.hugePageChars) {
-    // Only the objects the page can draw; when the scanner gives up or the shortened text
-    // does not parse, the whole text is parsed (and a malformed one reported) as written.
-    const short = shortenPage(text, LIMITS.pageObjects);
-    const xml = short === undefined ? undefined : parseXmlQuietly(short);
+    // Only the objects the page can draw, and of their codes only the characters it can
+    // draw and one more (so that drawing sees there was more); when the scanner gives up or
+    // the shortened text does not parse, the whole text is parsed (and a malformed one
+    // reported) as written.
+    const short = shortenPage(text, LIMITS.pageObjects, LIMITS.objectChars + 1);
+    await nextTask();
+    const xml = short === undefined ? undefined : parseXmlQuietly(short.text);
     if (xml) {
-      shortened.add(xml);
+      if (short.objectsLeftOut) shortened.add(xml);
       return xml;
     }
   }
-  return parseXml(text, path);
+  return parseXml(text, path, { trimDeep: true });
 }
 
 // The page view and the thumbnail rail draw the same pages at about the same time: the
@@ -135,6 +144,7 @@ export async function renderPage(doc, index, rotation = 0, { signal, waitedFor =
   const rc = renderContext(doc, svg, signal, waitedFor ? LIMITS.waitedForSliceMs : LIMITS.sliceMs);
   checkCancelled(rc);
   if (shortened.has(xml)) rc.budget.cut.add('objects');
+  noteTrimmed(rc, xml);
   await drawTemplates(root, rc, container, 'Background');
   await drawChildren(root, rc, container);
   await drawTemplates(root, rc, container, 'Foreground');

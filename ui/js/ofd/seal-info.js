@@ -2,14 +2,14 @@
 // the SES form (version 1 or 4), the seal's name, ID and validity, the signing time and the
 // signed file. For listing signatures where no checking is available.
 
-import { readChildren, readTlv } from './der.js';
-import { signatureList } from './seals.js';
+import { elementBudget, readable, readChildren, readTlv } from './der.js';
+import { readSignatureFile, signatureList } from './seals.js';
 
 const TAG = { INTEGER: 0x02, BIT_STRING: 0x03, UTF8: 0x0c, IA5: 0x16, UTC: 0x17, GENERALIZED: 0x18 };
 const decoder = new TextDecoder();
 
-function kidsOf(bytes, t) {
-  return t && t.constructed ? readChildren(bytes, t.start, t.end) : undefined;
+function kidsOf(bytes, t, budget) {
+  return t && t.constructed ? readChildren(bytes, t.start, t.end, budget) : undefined;
 }
 
 function textOf(bytes, t) {
@@ -35,13 +35,13 @@ export function readableTime(text) {
   return `${d.slice(0, 4)}-${d.slice(4, 6)}-${d.slice(6, 8)} ${d.slice(8, 10)}:${d.slice(10, 12)}:${d.slice(12, 14)}`;
 }
 
-function sealFields(bytes, sealInfo) {
-  const [header, id, property] = kidsOf(bytes, sealInfo) || [];
-  const p = kidsOf(bytes, property) || [];
+function sealFields(bytes, sealInfo, budget) {
+  const [header, id, property] = kidsOf(bytes, sealInfo, budget) || [];
+  const p = kidsOf(bytes, property, budget) || [];
   // The last three times are creation, start and end of validity, in either version.
   const dates = p.filter((t) => t.tag === TAG.UTC || t.tag === TAG.GENERALIZED).slice(-3);
   return {
-    vendor: textOf(bytes, (kidsOf(bytes, header) || [])[2]),
+    vendor: textOf(bytes, (kidsOf(bytes, header, budget) || [])[2]),
     id: textOf(bytes, id),
     type: intOf(bytes, p[0]),
     name: textOf(bytes, p[1]),
@@ -51,10 +51,11 @@ function sealFields(bytes, sealInfo) {
 }
 
 /** The seal of a Seal.esl file, or of the eseal element of a signature: {name, id, …} or undefined. */
-export function readSeal(bytes, at = readTlv(bytes, 0)) {
-  const kids = kidsOf(bytes, at);
+export function readSeal(bytes, at = readTlv(bytes, 0), budget = elementBudget()) {
+  if (!readable(bytes)) return undefined;
+  const kids = kidsOf(bytes, at, budget);
   if (!kids || kids.length < 2) return undefined;
-  return sealFields(bytes, kids[0]);
+  return sealFields(bytes, kids[0], budget);
 }
 
 /**
@@ -62,12 +63,14 @@ export function readSeal(bytes, at = readTlv(bytes, 0)) {
  * not an SES signature (a plain PKCS#7 signature, for one).
  */
 export function readSignatureValue(bytes) {
-  const top = kidsOf(bytes, readTlv(bytes, 0));
-  const tbs = top && kidsOf(bytes, top[0]);
+  if (!readable(bytes)) return undefined;
+  const budget = elementBudget();
+  const top = kidsOf(bytes, readTlv(bytes, 0), budget);
+  const tbs = top && kidsOf(bytes, top[0], budget);
   if (!tbs || tbs.length < 5) return undefined;
   const version = intOf(bytes, tbs[0]);
   if (version === undefined) return undefined;
-  const seal = readSeal(bytes, tbs[1]);
+  const seal = readSeal(bytes, tbs[1], budget);
   if (!seal) return undefined;
   let time = textOf(bytes, tbs[2]);
   const wrapped = tbs[2].tag === TAG.BIT_STRING && readTlv(bytes, tbs[2].start + 1, tbs[2].end);
@@ -77,7 +80,7 @@ export function readSignatureValue(bytes) {
 
 async function firstReadable(doc, sources, read) {
   for (const src of sources) {
-    const bytes = await doc.zip.read(src);
+    const bytes = await readSignatureFile(doc, src);
     const found = bytes && read(bytes);
     if (found) return found;
   }

@@ -2,10 +2,12 @@
 // signature value (or its seal file) drawn at each stamp's boundary on its page. Only the
 // picture is shown; the signature is not verified.
 
+import { admitPixels, declaredImageSize } from './image-size.js';
 import { clippedGroup, rectClip } from './clips.js';
 import { findSealPicture } from './der.js';
 import { attr, collect, deepText, dirOf, first, parseBox, parseXml, resolvePath } from './xml.js';
 import { svgEl, XLINK_NS } from './svg.js';
+import { LIMITS } from '../limits.js';
 
 const MAGIC = [
   [[0x89, 0x50, 0x4e, 0x47], 'image/png'], [[0xff, 0xd8], 'image/jpeg'], [[0x47, 0x49, 0x46], 'image/gif'],
@@ -58,9 +60,22 @@ export function signatureList(doc) {
   return doc.signatureList;
 }
 
+/**
+ * The bytes of a signature value or seal file, or undefined when it is missing or cannot be
+ * read within the budget (said on the console): the next source may still serve.
+ */
+export async function readSignatureFile(doc, path) {
+  try {
+    return await doc.zip.read(path, LIMITS.signatureBytes);
+  } catch (err) {
+    console.warn('签章数据', String(err?.message ?? err));
+    return undefined;
+  }
+}
+
 async function pictureOf(doc, sig) {
   for (const src of sig.sources) {
-    const bytes = await doc.zip.read(src);
+    const bytes = await readSignatureFile(doc, src);
     const picture = bytes && findSealPicture(bytes);
     if (picture) return picture;
   }
@@ -88,6 +103,8 @@ function sealArt(doc, sig) {
       const picture = await pictureOf(doc, sig);
       const kind = kindOf(picture) || (picture.type === 'ofd' ? 'ofd' : `image/${picture.type === 'jpg' ? 'jpeg' : picture.type}`);
       if (kind === 'ofd') return { svg: await ofdSealNode(doc, picture.data) };
+      const size = declaredImageSize(picture.data);
+      if (size) admitPixels(size.width, size.height);
       const url = URL.createObjectURL(new Blob([picture.data], { type: kind }));
       doc.imageURLCache.set(`seal:${sig.id}`, url);
       return { url };

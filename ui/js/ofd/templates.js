@@ -1,5 +1,6 @@
 // Template pages drawn under (Background) or over (Foreground) a page's own content.
 
+import { noteTrimmed } from './budget.js';
 import { drawChildren } from './content.js';
 import { attr, parseXml } from './xml.js';
 import { isAbort } from '../engine/interface.js';
@@ -23,7 +24,7 @@ export async function templateRoot(doc, id) {
   if (!cache.has(tpl.path)) {
     const text = await doc.zip.text(tpl.path);
     if (!text) throw new Error(`模板页内容缺失：${tpl.path}`);
-    cache.set(tpl.path, parseXml(text, tpl.path).documentElement);
+    cache.set(tpl.path, parseXml(text, tpl.path, { trimDeep: true }).documentElement);
   }
   return cache.get(tpl.path);
 }
@@ -32,7 +33,9 @@ export async function templateRoot(doc, id) {
 export async function drawTemplates(pageRoot, rc, container, order) {
   for (const id of templateRefs(pageRoot, rc.doc, order)) {
     try {
-      await drawChildren(await templateRoot(rc.doc, id), rc, container);
+      const root = await templateRoot(rc.doc, id);
+      noteTrimmed(rc, root);
+      await drawChildren(root, rc, container);
     } catch (err) {
       if (isAbort(err)) throw err;
       console.error('对象渲染失败', 'Template', String(err?.message ?? err));

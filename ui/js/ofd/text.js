@@ -16,11 +16,14 @@ function quoted(name) {
   return `"${String(name).replace(/[\\"]/g, '\\$&').replace(/[\n\r\f]/g, ' ')}"`;
 }
 
-/** The font list of a font ID; records the warning of a declared font that is not embedded. */
+/**
+ * The font list of a font ID; records the warning of a declared font that is not embedded
+ * (not for an embedded font without outlines, which has nothing to draw with).
+ */
 export function familyFor(doc, fontId) {
   const font = fontId !== undefined ? doc.fonts.get(fontId) : undefined;
   if (!font) return '"SimSun", serif';
-  if (!font.embedded) doc.fontWarnings.add(font.name || `字体 ${font.id}`);
+  if (!font.embedded && !font.noOutlines) doc.fontWarnings.add(font.name || `字体 ${font.id}`);
   return [font.family, font.name, 'SimSun'].map(quoted).join(', ') + ', serif';
 }
 

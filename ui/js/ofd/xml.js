@@ -1,6 +1,9 @@
 // XML access helpers of the OFD engine: parsing, lookup by local name, lenient numbers
 // and package paths. Only parseXml needs the web platform; the rest are pure.
 
+import { LIMITS } from '../limits.js';
+import { cutDeepElements } from './xml-depth.js';
+
 // The web view reports a malformed text with a parsererror element at the top of the
 // result (as the root, as its first child, or inside an HTML wrapper); looking only there
 // keeps a well-formed document from being searched whole.
@@ -13,21 +16,55 @@ function parserError(doc) {
   return undefined;
 }
 
+// Parsed documents that lost elements nested too deep: { depth, parts }.
+const trimmed = new WeakMap();
+
+/**
+ * What was left out of a parsed document (or the document of a node) because it nested
+ * deeper than LIMITS.xmlDepth: { depth (the deepest level kept), parts (local names of the
+ * root's children that lost something) }, or undefined when nothing was.
+ */
+export function truncation(node) {
+  const doc = node?.nodeType === 9 ? node : node?.ownerDocument;
+  return doc ? trimmed.get(doc) : undefined;
+}
+
+function reportError(err, name) {
+  // Chromium wraps the description in headings; its own lines are in the div.
+  const detail = ((err.querySelector?.('div') || err).textContent || '').replace(/\s+/g, ' ').trim();
+  console.warn('XML 解析失败', name, detail.slice(0, 300));
+  const at = /line (\d+) at column (\d+)/.exec(detail);
+  return new Error(`XML 结构错误：${name ? `${name} ` : ''}${at ? `第 ${at[1]} 行第 ${at[2]} 列` : '内容不是有效的 XML'}`);
+}
+
+/**
+ * The document of a text whose elements nest too deep for the parser: without them when
+ * `trimDeep`, else a failure that says so. Undefined when depth is not what went wrong.
+ */
+function parseTooDeep(text, name, trimDeep) {
+  const cut = cutDeepElements(text, LIMITS.xmlDepth);
+  if (!cut) return undefined;
+  const doc = new DOMParser().parseFromString(cut.text, 'application/xml');
+  if (parserError(doc)) return undefined;
+  if (!trimDeep) throw new Error(`XML 结构错误：${name ? `${name} ` : ''}层级过深，超过 ${LIMITS.xmlDepth} 层`);
+  trimmed.set(doc, { depth: LIMITS.xmlDepth, parts: cut.parts });
+  console.warn('XML 层级过深，已省略', name, `第 ${LIMITS.xmlDepth} 层以下`, cut.parts.join(' '));
+  return doc;
+}
+
 /**
  * Parses namespace-aware XML; fails with "XML 结构错误：", the part's name and where the
- * parser stopped. The parser's own (English) description goes to the console.
+ * parser stopped. The parser's own (English) description goes to the console. Elements
+ * nested deeper than LIMITS.xmlDepth in a text the parser refuses for it are left out when
+ * `trimDeep` (see `truncation`), else the failure says the part nests too deep.
  */
-export function parseXml(text, name = '') {
+export function parseXml(text, name = '', { trimDeep = false } = {}) {
   const doc = new DOMParser().parseFromString(text, 'application/xml');
   const err = parserError(doc);
-  if (err) {
-    // Chromium wraps the description in headings; its own lines are in the div.
-    const detail = ((err.querySelector?.('div') || err).textContent || '').replace(/\s+/g, ' ').trim();
-    console.warn('XML 解析失败', name, detail.slice(0, 300));
-    const at = /line (\d+) at column (\d+)/.exec(detail);
-    throw new Error(`XML 结构错误：${name ? `${name} ` : ''}${at ? `第 ${at[1]} 行第 ${at[2]} 列` : '内容不是有效的 XML'}`);
-  }
-  return doc;
+  if (!err) return doc;
+  const short = parseTooDeep(text, name, trimDeep);
+  if (short) return short;
+  throw reportError(err, name);
 }
 
 /** The parsed document, or undefined (nothing logged) when the text is not well-formed XML. */

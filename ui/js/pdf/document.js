@@ -3,17 +3,28 @@
 // reading learns them (./page-sizes.js), and their handles are cached as they are fetched.
 import { CMAP_DIR, STANDARD_FONT_DIR, loadPdfJs, pageFileUrl, sharedPdfWorker } from './loader.js';
 import { learnSize, ownRotation, pageSizeState, PT2MM, readSizesInBackground } from './page-sizes.js';
+import { causeOf } from '../error-text.js';
 
 export { PT2MM, ownRotation };
 
 export const MSG_ENCRYPTED = '该 PDF 已加密，需要密码才能打开';
 export const MSG_PARSE_PREFIX = 'PDF 解析失败：';
 
+/** The causes PDF.js's exceptions stand for, by their names. */
+export const PDFJS_CAUSES = {
+  InvalidPDFException: '文件结构损坏',
+  FormatError: '文件结构损坏',
+  MissingPDFException: '文件不存在',
+  UnexpectedResponseException: '文件读取失败',
+};
+
+/** The error for the user of a file PDF.js could not open; the library's own words go to the console. */
 function openFailure(err) {
   const name = String(err?.name || '');
   const tested = name || String(err?.message || '');
   if (/password/i.test(tested)) return new Error(MSG_ENCRYPTED);
-  return new Error(MSG_PARSE_PREFIX + (err?.message || String(err)));
+  console.warn('PDF 解析失败', name, String(err?.message ?? err));
+  return new Error(MSG_PARSE_PREFIX + (PDFJS_CAUSES[name] ?? causeOf(err?.message ?? err)));
 }
 
 /** The cached page handle for a 0-based index, fetched (and its size learnt) when missing. */

@@ -84,7 +84,12 @@ class EntryTable {
     return pos === undefined ? undefined : recordEntry(this.dv, pos, this.shift);
   }
 
-  /** The name of the first entry whose name differs from `name` only in letter case, or undefined. */
+  /** The name that two records share once ASCII letter case is folded, or undefined. */
+  get collision() {
+    return this.index.collision;
+  }
+
+  /** The name of the first entry whose name differs from `name` only in ASCII letter case, or undefined. */
   caseFolded(name) {
     return this.index.findFolded(name);
   }

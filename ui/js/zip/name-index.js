@@ -4,8 +4,13 @@
 // backslash read as "/", leading "./" runs and one leading "/" left out, as `normalize`
 // does); a name asked for is hashed alike and compared byte for byte. Names with bytes
 // outside ASCII are decoded and kept in their normalised UTF-8 form, so that they compare
-// as the decoded names would. A second table holds names by their lower-case form, for
-// packages that refer to "DOC_0/…" as "Doc_0/…"; the first record of a folded name is kept.
+// as the decoded names would. A second table holds names with ASCII letter case folded (and
+// nothing else: "Ä" and "ä" stay two names), for packages that refer to "DOC_0/…" as
+// "Doc_0/…"; the first record of a folded name is kept.
+//
+// Two records whose names fold to the same name make a package whose content depends on
+// which of them a reader takes: the first such name is kept as `collision` (a folder's name,
+// which holds nothing to read, aside).
 
 const CENTRAL_SIZE = 46;
 const SLASH = 0x2f;
@@ -125,6 +130,8 @@ export class NameIndex {
     this.exact = new SlotTable(this.hashes, sized);
     this.folded = new SlotTable(this.foldedHashes, sized);
     this.spelled = new Map(); // record position → normalised UTF-8 bytes, for names outside ASCII
+    /** The name two records share once ASCII letter case is folded (the first such pair's, as the earlier record spells it). */
+    this.collision = undefined;
   }
 
   get size() {
@@ -157,15 +164,14 @@ export class NameIndex {
 
   addSpelled(pos, name) {
     const own = encoder.encode(name);
-    const folded = encoder.encode(name.toLowerCase());
     this.spelled.set(pos, own);
-    this.addName(pos, own, 0, own.length, hashOf(own, 0, own.length), hashOf(folded, 0, folded.length), folded);
+    this.addName(pos, own, 0, own.length, hashOf(own, 0, own.length), foldedHashOf(own, 0, own.length));
   }
 
-  /** `folded`: the name's folded bytes when it is not ASCII (its own are folded as they are compared). */
-  addName(pos, bytes, start, end, hash, foldedHash, folded = null) {
+  addName(pos, bytes, start, end, hash, foldedHash) {
     const same = this.exact.find(hash, this, bytes, start, end);
     if (same >= 0) {
+      this.collided(same, bytes, start, end);
       this.slots[same] = pos;
       return;
     }
@@ -176,25 +182,27 @@ export class NameIndex {
     this.foldedHashes.push(foldedHash);
     this.exact.add(slot);
     // the first record of a folded name is the one found by it
-    const found = folded ? this.folded.find(foldedHash, this, folded, 0, folded.length) : this.folded.find(foldedHash, this, bytes, start, end);
+    const found = this.folded.find(foldedHash, this, bytes, start, end);
     if (found < 0) this.folded.add(slot);
+    else this.collided(found, bytes, start, end);
+  }
+
+  /**
+   * Notes the first collision: the name of `slot`, met again as the bytes [start, end). A
+   * folder (a name ending in "/", or none) holds nothing to read and collides with nothing.
+   */
+  collided(slot, bytes, start, end) {
+    if (this.collision !== undefined || start === end || bytes[end - 1] === SLASH || bytes[end - 1] === BACKSLASH) return;
+    this.collision = this.nameAt(this.firstOf[slot]);
   }
 
   /**
    * Whether the name of `slot` is the bytes [from, to) of `bytes`: exactly when `table` holds
-   * the exact names, else in folded form (ASCII letter case aside; a name outside ASCII by its
-   * lower-case form).
+   * the exact names, else with ASCII letter case folded.
    */
   matches(table, slot, bytes, from, to) {
-    const pos = this.firstOf[slot];
-    const fold = table !== this.exact;
-    const own = fold && this.spelled.get(pos);
-    if (own) {
-      const foldedOwn = encoder.encode(utf8.decode(own).toLowerCase());
-      return sameBytes(foldedOwn, 0, foldedOwn.length, bytes, from, to, true);
-    }
-    const [name, start, end] = this.nameOf(pos);
-    return sameBytes(name, start, end, bytes, from, to, fold);
+    const [name, start, end] = this.nameOf(this.firstOf[slot]);
+    return sameBytes(name, start, end, bytes, from, to, table !== this.exact);
   }
 
   /** The record position of a normalised entry name, or undefined. */
@@ -204,10 +212,10 @@ export class NameIndex {
     return slot < 0 ? undefined : this.slots[slot];
   }
 
-  /** The name of the first entry whose name differs from `name` only in letter case, or undefined. */
+  /** The name of the first entry whose name differs from `name` only in ASCII letter case, or undefined. */
   findFolded(name) {
-    const bytes = encoder.encode(name.toLowerCase());
-    const slot = this.folded.find(hashOf(bytes, 0, bytes.length), this, bytes, 0, bytes.length);
+    const bytes = encoder.encode(name);
+    const slot = this.folded.find(foldedHashOf(bytes, 0, bytes.length), this, bytes, 0, bytes.length);
     return slot < 0 ? undefined : this.nameAt(this.firstOf[slot]);
   }
 

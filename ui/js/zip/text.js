@@ -2,6 +2,11 @@
 // XML declaration names (GB2312, GBK and GB18030 all read as GB18030, their superset), else
 // as UTF-8. Malformed sequences become U+FFFD; a leading byte-order mark is dropped.
 
+import { nextTask } from '../engine/next-task.js';
+
+// Bytes decoded in one turn: a part of several megabytes is decoded over several turns.
+const DECODE_SLICE = 1024 * 1024;
+
 const BY_BOM = [
   [[0xef, 0xbb, 0xbf], 'utf-8'],
   [[0xff, 0xfe], 'utf-16le'],
@@ -43,5 +48,19 @@ export function encodingOf(bytes) {
 /** The bytes of an XML part as text. */
 export function decodeText(bytes) {
   const s = decoderFor(encodingOf(bytes)).decode(bytes);
+  return s.charCodeAt(0) === 0xfeff ? s.slice(1) : s;
+}
+
+/** The same as `decodeText`, a slice at a time, giving the page its turn between slices. */
+export async function decodeTextInTurns(bytes) {
+  if (bytes.length <= DECODE_SLICE) return decodeText(bytes);
+  const decoder = new TextDecoder(encodingOf(bytes));
+  const parts = [];
+  for (let at = 0; at < bytes.length; at += DECODE_SLICE) {
+    const more = at + DECODE_SLICE < bytes.length;
+    parts.push(decoder.decode(bytes.subarray(at, at + DECODE_SLICE), { stream: more }));
+    await nextTask();
+  }
+  const s = parts.join('');
   return s.charCodeAt(0) === 0xfeff ? s.slice(1) : s;
 }

@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fstream>
+
 #include <cstring>
 #include <filesystem>
 #include <future>
@@ -67,6 +69,22 @@ std::string talk_to(const fs::path& socket, const std::string& text, std::chrono
 TEST_F(SingleInstanceTest, SocketIsNamedFromTheAppIdentifier) {
   EXPECT_EQ(instance_socket_path("/run/user/1000", "/home/u/.config/Lumvo"), "/run/user/1000/com.brivan.ofdviewer.sock");
   EXPECT_EQ(instance_socket_path("", "/home/u/.config/Lumvo"), "/home/u/.config/Lumvo/com.brivan.ofdviewer.sock");
+}
+
+TEST_F(SingleInstanceTest, ARuntimeFolderThatCannotTakeTheSocketCountsAsUnset) {
+  const auto base = std::filesystem::temp_directory_path() / ("lumvo-runtime-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(base / "ok");
+  std::ofstream(base / "a-file") << "x";
+  EXPECT_EQ(usable_runtime_dir((base / "ok").string()), (base / "ok").string());
+  EXPECT_EQ(usable_runtime_dir(""), "");
+  EXPECT_EQ(usable_runtime_dir((base / "missing").string()), "");
+  EXPECT_EQ(usable_runtime_dir((base / "a-file").string()), "");
+  std::filesystem::create_directories(base / "read-only");
+  std::filesystem::permissions(base / "read-only", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  if (::access((base / "read-only").c_str(), W_OK) != 0) {  // root may write anywhere
+    EXPECT_EQ(usable_runtime_dir((base / "read-only").string()), "");
+  }
+  std::filesystem::remove_all(base);
 }
 
 TEST_F(SingleInstanceTest, LaterLaunchHandsItsArgumentsAndFolderOver) {

@@ -4,6 +4,8 @@
 import { el } from '../dom.js';
 import { isAbort } from '../../engine/interface.js';
 import { RenderingStates } from './rendering-states.js';
+import { putInParts } from './in-parts.js';
+import { userMessage } from '../../error-text.js';
 
 /** A drawing that differs from the page's width by more than this share is drawn again. */
 const STALE_SHARE = 0.02;
@@ -12,7 +14,7 @@ const SCREEN_PIXEL_RATIO_CAP = 2.5;
 function errorBox(i, err) {
   return el('div', { class: 'page-error' }, [
     el('div', { text: `第 ${i + 1} 页渲染失败` }),
-    el('div', { class: 'page-error-msg', text: String(err?.message ?? err ?? '') }),
+    el('div', { class: 'page-error-msg', text: userMessage(err) }),
   ]);
 }
 
@@ -76,8 +78,10 @@ export class PageView {
         waitedFor,
       });
       if (controller.signal.aborted) return false;
-      this.element.replaceChildren(node);
+      const placed = putInParts(this.element, node, controller.signal);
       if (node.dataset?.note) this.element.append(el('div', { class: 'page-note', text: node.dataset.note }));
+      await placed;
+      if (controller.signal.aborted) return false;
       this.drawn = { width, rotation };
       this.renderingState = RenderingStates.FINISHED;
       if (engine.capabilities?.textLayer && engine.textLayer) {

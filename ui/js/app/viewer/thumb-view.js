@@ -3,6 +3,7 @@
 import { el } from '../dom.js';
 import { isAbort } from '../../engine/interface.js';
 import { RenderingStates } from './rendering-states.js';
+import { putInParts } from './in-parts.js';
 
 const THUMB_PIXEL_RATIO_CAP = 2;
 const DEFAULT_WIDTH = 140;
@@ -49,7 +50,8 @@ export class ThumbView {
         signal: controller.signal,
       });
       if (controller.signal.aborted) return false;
-      this.sheet.replaceChildren(node);
+      await putInParts(this.sheet, node, controller.signal);
+      if (controller.signal.aborted) return false;
       this.drawnRotation = rotation;
       this.renderingState = RenderingStates.FINISHED;
       return true;

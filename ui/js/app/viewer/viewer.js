@@ -368,6 +368,14 @@ export class Viewer {
     this.refresh();
   }
 
+  /**
+   * Holds `node` over the top of the pages while they scroll. It takes no room: the pages'
+   * places are worked out without it.
+   */
+  pinOverPages(node) {
+    this.pagesSlot.prepend(el('div', { class: 'pages-pin' }, [node]));
+  }
+
   /** Shown but not drawing yet (a document being fitted before its first page is drawn). */
   hold() {
     this.held = true;

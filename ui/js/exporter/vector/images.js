@@ -2,24 +2,7 @@
 // is, other pictures decoded and written as Flate-compressed samples with their alpha as
 // a soft mask. Each is written once and shared by every page that shows it.
 import { deflate } from './deflate.js';
-
-const SOF = new Set([0xc0, 0xc1, 0xc2, 0xc3, 0xc5, 0xc6, 0xc7, 0xc9, 0xca, 0xcb, 0xcd, 0xce, 0xcf]);
-
-/** { width, height, components } of a baseline or progressive JPEG, else undefined. */
-export function jpegInfo(b) {
-  if (b[0] !== 0xff || b[1] !== 0xd8) return undefined;
-  for (let at = 2; at + 9 < b.length;) {
-    if (b[at] !== 0xff) return undefined;
-    const marker = b[at + 1];
-    if (marker === 0xff) { at += 1; continue; }
-    const length = (b[at + 2] << 8) | b[at + 3];
-    if (SOF.has(marker)) {
-      return { height: (b[at + 5] << 8) | b[at + 6], width: (b[at + 7] << 8) | b[at + 8], components: b[at + 9] };
-    }
-    at += 2 + length;
-  }
-  return undefined;
-}
+import { jpegInfo } from '../../ofd/image-size.js';
 
 async function decodePixels(blob, width, height) {
   const bitmap = await createImageBitmap(blob, { premultiplyAlpha: 'none', colorSpaceConversion: 'none' });

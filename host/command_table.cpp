@@ -7,6 +7,12 @@
 
 namespace lumvo {
 
+std::string optional_text(const nlohmann::json& args, const std::string& key) {
+  if (!args.is_object()) return {};
+  const auto it = args.find(key);
+  return it != args.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
 using nlohmann::json;
 
 namespace {

@@ -31,6 +31,9 @@ struct ArgSpec {
   ArgType type;
 };
 
+// An optional text argument, one an entry does not list: empty when missing or not a text.
+std::string optional_text(const nlohmann::json& args, const std::string& key);
+
 // Runs with the checked arguments; calls `reply` once, now or later (on the UI thread).
 using CommandHandler = std::function<void(nlohmann::json& args, CommandReply reply)>;
 

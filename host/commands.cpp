@@ -8,6 +8,7 @@
 #include "association.h"
 #include "base64.h"
 #include "data_folder.h"
+#include "document_folder.h"
 #include "file_io.h"
 #include "file_name.h"
 #include "save_sessions.h"
@@ -144,8 +145,9 @@ void write_saved(TaskRunner& tasks, std::shared_ptr<std::string> data, const std
 
 void Commands::choose_save_path(json& args, std::function<void(std::optional<std::string>)> done) {
   auto exts = args["exts"].get<std::vector<std::string>>();
-  SaveDialogOptions options{"保存文件", args["defaultName"].get<std::string>(), {}};
+  SaveDialogOptions options{"保存文件", args["defaultName"].get<std::string>(), {}, {}};
   if (!exts.empty()) options.filters.push_back({args["filterName"].get<std::string>(), exts});
+  if (auto folder = document_folder(optional_text(args, "document"))) options.folder = folder->string();
   Dialogs& dialogs = ctx_.dialogs;
   dialogs.choose_save(options, [&dialogs, exts, done = std::move(done)](std::optional<std::string> chosen) {
     if (!chosen) return done(std::nullopt);

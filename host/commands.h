@@ -64,8 +64,9 @@ class Commands {
   CommandTable make_table();
 
   void pick_doc(CommandReply reply);
-  // The save dialog with the arguments defaultName, filterName and exts: the path to write,
-  // with the default extension added, or nothing when the user cancels.
+  // The save dialog with the arguments defaultName, filterName and exts, opened in the
+  // folder of the optional `document` (the path of the document saved from): the path to
+  // write, with the default extension added, or nothing when the user cancels.
   void choose_save_path(nlohmann::json& args, std::function<void(std::optional<std::string>)> done);
   void save_doc(nlohmann::json& args, CommandReply reply);
   void save_begin(nlohmann::json& args, CommandReply reply);

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "base64.h"
+#include "document_folder.h"
 #include "file_io.h"
 
 namespace lumvo {
@@ -87,7 +88,7 @@ void PrintCommands::run(const json& args, CommandReply reply) {
   const bool two_up = args["twoUp"].get<bool>();
   const int current = args.value("current", 0);
   PrintRequest request{args["title"].get<std::string>(), job->page_files(), lay_out(job->sizes(), two_up),
-                       sheet_of_page(std::max(current, 0), two_up)};
+                       sheet_of_page(std::max(current, 0), two_up), pdf_beside(optional_text(args, "document"))};
   printer_->print(std::move(request), [job, reply](PrintResult result) mutable {
     job.reset();  // the prepared pages go as soon as the printer is done with them
     if (result.outcome == PrintOutcome::Failed) return reply(CommandOutcome::failure("打印失败：" + result.error));

@@ -1,6 +1,7 @@
 // The page's print commands: print_begin opens a job, print_page adds one prepared page
 // (a PNG, Base64) with its size in millimetres, print_run shows the print dialog for the
-// job's pages, print_cancel drops the job. One job is prepared at a time; a new
+// job's pages (printing to a file proposes a PDF beside the optional `document`, the path of
+// the document printed), print_cancel drops the job. One job is prepared at a time; a new
 // print_begin drops the one before. Pages are decoded and written off the UI thread.
 #pragma once
 #include <memory>

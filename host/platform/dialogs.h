@@ -22,6 +22,7 @@ struct SaveDialogOptions {
   std::string title;
   std::string default_name;
   std::vector<FileFilter> filters;  // empty: the dialog's own "All Files"
+  std::string folder;               // where the dialog opens; empty: where it chooses
 };
 
 using DialogDone = std::function<void(std::optional<std::string> path)>;

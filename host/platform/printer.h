@@ -3,6 +3,7 @@
 #pragma once
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@ struct PrintRequest {
   std::vector<std::filesystem::path> images;   // one PNG per prepared page, in order
   std::vector<Sheet> sheets;
   int current_sheet = 0;                       // the dialog's "current page"
+  std::optional<std::filesystem::path> output_file;  // what printing to a file proposes
 };
 
 enum class PrintOutcome { Printed, Cancelled, Failed };

@@ -178,6 +178,25 @@ TEST_F(CommandsTest, PickDocAsksWithTheFiltersAndPassesTheAnswerOn) {
   EXPECT_EQ(value("pick_doc"), nullptr);
 }
 
+TEST_F(CommandsTest, TheSaveDialogOpensInTheFolderOfTheDocumentSavedFrom) {
+  fs::create_directories(user.root / "文档");
+  const auto folder_for = [&](const json& document) {
+    json args = {{"data", "AA"}, {"defaultName", "报告.pdf"}, {"filterName", "PDF 文档"}, {"exts", {"pdf"}}};
+    if (!document.is_null()) args["document"] = document;
+    dialogs.answer = std::nullopt;
+    for (const char* command : {"save_doc", "save_begin"}) {
+      EXPECT_EQ(value(command, args), nullptr) << "cancelled";
+      EXPECT_EQ(dialogs.last_save->default_name, "报告.pdf");
+    }
+    return dialogs.last_save->folder;
+  };
+  EXPECT_EQ(folder_for((user.root / "文档" / "报告.ofd").string()), (user.root / "文档").string());
+  EXPECT_EQ(folder_for((user.root / "gone" / "报告.ofd").string()), "") << "a folder that is not there";
+  EXPECT_EQ(folder_for(""), "") << "a document opened without a path";
+  EXPECT_EQ(folder_for(nullptr), "");
+  EXPECT_EQ(folder_for(5), "") << "not a text";
+}
+
 TEST_F(CommandsTest, SaveDocWritesTheDecodedBytesToTheChosenPath) {
   const auto save = [&](const std::string& data, std::vector<std::string> exts, const std::string& chosen) {
     dialogs.answer = (user.root / chosen).string();

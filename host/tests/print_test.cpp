@@ -168,6 +168,24 @@ TEST(PrintCommandsInPieces, PagesSentBeforeTheEarlierOnesAreWrittenKeepTheirPlac
   EXPECT_EQ(printer.requests[0].sheets[1].w, 297);
 }
 
+TEST_F(PrintCommandsTest, PrintingToAFileProposesAPdfBesideTheDocument) {
+  std::filesystem::create_directories(user.root / "文档");
+  const auto proposed = [&](const json& document) {
+    const auto job = begin();
+    page(job);
+    json args = {{"job", job}, {"title", "报告"}, {"twoUp", false}};
+    if (!document.is_null()) args["document"] = document;
+    commands->dispatch("print_run", args, [](CommandOutcome) {});
+    printer.pending({PrintOutcome::Cancelled, {}});
+    const auto& file = printer.requests.back().output_file;
+    return file ? file->string() : std::string("none");
+  };
+  EXPECT_EQ(proposed((user.root / "文档" / "报告.ofd").string()), (user.root / "文档" / "报告.pdf").string());
+  EXPECT_EQ(proposed((user.root / "gone" / "报告.ofd").string()), "none");
+  EXPECT_EQ(proposed(""), "none");
+  EXPECT_EQ(proposed(nullptr), "none");
+}
+
 TEST_F(PrintCommandsTest, CancelledOrFailedPrintsAnswerAndCleanUp) {
   // Runs a one-page job to the printer's `result`; the answer, and whether the folder is gone.
   const auto finish = [&](PrintResult result) {

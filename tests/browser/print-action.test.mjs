@@ -68,7 +68,8 @@ test('Ctrl+P, the 打印 menu and the context menu print the document turned as 
     await page.waitForFunction((n) => window.__fakeHost.calls.filter(([c]) => c === 'print_run').length === n, k + 1);
     await page.waitForFunction(() => !document.getElementById('busy').classList.contains('on'));
     const runs = await hostCalls(page, 'print_run');
-    assert.deepEqual(runs.at(-1), { job: 'job-1', title: '报告', twoUp: false, current: 0 }, way);
+    // printing to a file proposes 报告.pdf beside the document
+    assert.deepEqual(runs.at(-1), { job: 'job-1', title: '报告', twoUp: false, current: 0, document: '/docs/报告.ofd' }, way);
   }
   const pages = await printPages(page);
   assert.deepEqual(pages, Array(3).fill([[210, 297], [297, 210], [210, 297]]).flat(), 'page 2 printed turned, every time');

@@ -153,7 +153,7 @@ test('the host gets each page as PNG with its size, then the print with the chos
       calls.push([name, args]);
       return name === 'print_begin' ? 'job-7' : name === 'print_run' ? 'printed' : null;
     };
-    const result = await window.print_.printWithHost(invoke, source, { title: '发票', twoUp: false, current: 1 });
+    const result = await window.print_.printWithHost(invoke, source, { title: '发票', document: '/home/user/发票.ofd', twoUp: false, current: 1 });
     const pages = calls.filter(([n]) => n === 'print_page').map(([, a]) => ({
       job: a.job, mm: [Math.round(a.widthMm), Math.round(a.heightMm)], png: atob(a.data.slice(0, 8)).slice(1, 4),
     }));
@@ -166,7 +166,7 @@ test('the host gets each page as PNG with its size, then the print with the chos
     { job: 'job-7', mm: [297, 210], png: 'PNG' },
     { job: 'job-7', mm: [100, 50], png: 'PNG' },
   ]);
-  assert.deepEqual(got.run, { job: 'job-7', title: '发票', twoUp: false, current: 1 });
+  assert.deepEqual(got.run, { job: 'job-7', title: '发票', twoUp: false, current: 1, document: '/home/user/发票.ofd' });
 });
 
 test('two to a sheet is offered only when every page fits half an A4 sheet', async () => {

@@ -1,6 +1,7 @@
 // Printing in the real program under a virtual display: Ctrl+P and the 打印 menu open GTK's
 // print dialog, whose print button sends the job to the dialog's file printer (chosen in the
-// print settings the program keeps, seeded here). The printed PDF is read by poppler: page
+// print settings the program keeps, seeded here with the file of an earlier print), which
+// writes a PDF named after the document beside it. The printed PDF is read by poppler: page
 // count and sizes, two invoices to an A4 sheet with the cut line, and a page close to the
 // same page drawn by the viewer's engine.
 import { test } from 'node:test';
@@ -26,11 +27,14 @@ const hasPoppler = spawnSync('sh', ['-c', 'command -v pdfinfo && command -v pdft
 const skip = desktopSkip() || (!hasPoppler && 'poppler-utils (pdfinfo, pdftoppm) is not installed');
 const desktop = skip ? null : useDesktop();
 
-/** Seeds the print settings the program offers in its dialog: the file printer, to `file`, as PDF. */
-function seedPrintSettings(box, file) {
+/** The file an earlier print went to: the print settings remember it, a new print does not go there. */
+const earlierPrint = (box) => join(box.dirs.home, 'earlier.pdf');
+
+/** Seeds the print settings the program offers in its dialog: the file printer, as PDF, last to an earlier file. */
+function seedPrintSettings(box) {
   mkdirSync(box.hostFolder, { recursive: true });
   writeFileSync(join(box.hostFolder, 'print-settings.ini'),
-    `[Print Settings]\nprinter=Print to File\noutput-uri=file://${file}\noutput-file-format=pdf\n`);
+    `[Print Settings]\nprinter=Print to File\noutput-uri=file://${earlierPrint(box)}\noutput-file-format=pdf\n`);
 }
 
 /** Page sizes in points of a PDF file, from pdfinfo, or null while it cannot be read whole. */
@@ -78,9 +82,9 @@ function blockDifference(a, b, size) {
   return { mean: sum / (cols * rows), far: far / (cols * rows) };
 }
 
-/** Starts the program on `doc` with print settings for `out`; { app, user, windowId }. */
-async function programOn(box, doc, out) {
-  seedPrintSettings(box, out);
+/** Starts the program on `doc` with print settings to the file printer; { app, user, windowId }. */
+async function programOn(box, doc) {
+  seedPrintSettings(box);
   const app = startApp(box, [doc]);
   const windowId = await findWindow(box, 30000, app);
   return { app, user: userAt(box), windowId };
@@ -92,6 +96,7 @@ async function printFromDialog(box, user, out) {
   await user.keys(dialog, 'Return');
   const sizes = await waitFor(() => pdfPageSizes(out), `${out} to be printed`, 120000, 250);
   await waitFor(() => readdirSync(box.dirs.tmp).every((n) => !n.startsWith('lumvo-print-')), 'the prepared pages to be removed', 20000);
+  assert.equal(existsSync(earlierPrint(box)), false, 'not to the file of an earlier print');
   return sizes;
 }
 
@@ -107,12 +112,13 @@ function waitDocumentOpen(box, doc) {
   return waitFor(() => recentOf(box)[0] === doc, `${doc} to open`, 60000, 200);
 }
 
-test('prints every page at its own size through the dialog\'s file printer', { skip }, async () => {
+test('prints every page at its own size through the dialog\'s file printer, to a PDF beside the document', { skip }, async () => {
   const box = desktop.sandbox();
-  const doc = join(box.dirs.home, '混合.ofd');
-  const out = join(box.dirs.home, 'printed.pdf');
+  mkdirSync(join(box.dirs.home, '文档'), { recursive: true });
+  const doc = join(box.dirs.home, '文档', '混合.ofd');
+  const out = join(box.dirs.home, '文档', '混合.pdf');
   writeFileSync(doc, MIXED);
-  const { app, user, windowId } = await programOn(box, doc, out);
+  const { app, user, windowId } = await programOn(box, doc);
   try {
     await waitDocumentOpen(box, doc);
     await pressCtrlP(box, user, windowId);
@@ -131,9 +137,9 @@ test('prints every page at its own size through the dialog\'s file printer', { s
 test('two invoices to an A4 sheet, with a dashed cut line between them', { skip }, async () => {
   const box = desktop.sandbox();
   const doc = join(box.dirs.home, '发票.ofd');
-  const out = join(box.dirs.home, 'two-up.pdf');
+  const out = join(box.dirs.home, '发票.pdf');
   writeFileSync(doc, INVOICES);
-  const { app, user, windowId } = await programOn(box, doc, out);
+  const { app, user, windowId } = await programOn(box, doc);
   try {
     await waitDocumentOpen(box, doc);
     const { w, h } = windowGeometry(box, windowId);
@@ -158,9 +164,9 @@ test('two invoices to an A4 sheet, with a dashed cut line between them', { skip 
 test('a printed invoice is close to the page the viewer\'s engine draws', { skip: skip || (!corpus('ofd') && 'document corpus not found') }, async () => {
   const box = desktop.sandbox();
   const doc = join(box.dirs.home, INVOICE_CORPUS);
-  const out = join(box.dirs.home, 'invoice.pdf');
+  const out = join(box.dirs.home, INVOICE_CORPUS.replace(/\.ofd$/, '.pdf'));
   writeFileSync(doc, execFileSync('cat', [join(corpus('ofd'), INVOICE_CORPUS)]));
-  const { app, user, windowId } = await programOn(box, doc, out);
+  const { app, user, windowId } = await programOn(box, doc);
   let printed;
   try {
     await waitDocumentOpen(box, doc);

@@ -64,6 +64,7 @@ void GtkDialogs::choose_save(const SaveDialogOptions& options, DialogDone done) 
                                                              GTK_FILE_CHOOSER_ACTION_SAVE, nullptr, nullptr);
   GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
   gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
+  if (!options.folder.empty()) gtk_file_chooser_set_current_folder(chooser, options.folder.c_str());
   gtk_file_chooser_set_current_name(chooser, options.default_name.c_str());
   add_filters(chooser, options.filters.empty() ? std::vector<FileFilter>{{"All Files", {"*"}}} : options.filters);
   run(dialog, std::move(done));

@@ -87,13 +87,15 @@ void on_draw_page(GtkPrintOperation*, GtkPrintContext* context, gint sheet_no, g
   });
 }
 
-// The dialog's choices for the next time, without the page range of this document.
+// The dialog's choices for the next time, without the page range and the output file of
+// this document.
 void keep_settings(GtkPrintOperation* op, const std::filesystem::path& file) {
   GtkPrintSettings* settings = gtk_print_operation_get_print_settings(op);
   if (!settings) return;
   GtkPrintSettings* kept = gtk_print_settings_copy(settings);
   gtk_print_settings_unset(kept, GTK_PRINT_SETTINGS_PRINT_PAGES);
   gtk_print_settings_unset(kept, GTK_PRINT_SETTINGS_PAGE_RANGES);
+  gtk_print_settings_unset(kept, GTK_PRINT_SETTINGS_OUTPUT_URI);
   std::error_code ec;
   std::filesystem::create_directories(file.parent_path(), ec);
   GError* error = nullptr;
@@ -129,6 +131,25 @@ GtkPrintSettings* saved_settings(const std::optional<std::filesystem::path>& fil
   return gtk_print_settings_new_from_file(file->c_str(), nullptr);
 }
 
+// What printing to a file proposes: `file` (a PDF beside the document) when there is one;
+// never the file of an earlier document.
+void propose_output(GtkPrintOperation* op, const std::optional<std::filesystem::path>& file) {
+  GtkPrintSettings* settings = gtk_print_operation_get_print_settings(op);
+  GtkPrintSettings* made = settings ? nullptr : gtk_print_settings_new();
+  if (made) settings = made;
+  gtk_print_settings_unset(settings, GTK_PRINT_SETTINGS_OUTPUT_URI);
+  if (gchar* uri = file ? g_filename_to_uri(file->c_str(), nullptr, nullptr) : nullptr) {
+    gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, uri);
+    gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
+    gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_BASENAME, file->stem().c_str());
+    g_free(uri);
+  }
+  if (made) {
+    gtk_print_operation_set_print_settings(op, made);
+    g_object_unref(made);
+  }
+}
+
 }  // namespace
 
 void GtkPrinter::print(PrintRequest request, PrintDone done) {
@@ -146,6 +167,7 @@ void GtkPrinter::print(PrintRequest request, PrintDone done) {
     gtk_print_operation_set_print_settings(op, settings);
     g_object_unref(settings);
   }
+  propose_output(op, request.output_file);
   if (sheets > 0) {
     GtkPageSetup* first = sheet_setup(request.sheets[0]);
     gtk_print_operation_set_default_page_setup(op, first);

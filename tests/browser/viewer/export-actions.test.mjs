@@ -107,11 +107,16 @@ async function lastSave(page) {
   return { ...calls[begin][1], bytes: Buffer.concat(data), end: end?.[0] };
 }
 
-/** Runs an action, checks the file it proposed and the feedback it gave; the bytes it saved. */
+/**
+ * Runs an action, checks the file it proposed (named after the document, in the document's
+ * own folder) and the feedback it gave; the bytes it saved.
+ */
 async function exportChecked(page, act, { file, busy, toast }) {
   await runAction(page, act);
   const save = await lastSave(page);
-  assert.deepEqual([save.defaultName, save.filterName, save.exts, save.end], [...file, 'save_commit'], act);
+  const document = await page.evaluate(async () => (await import('/ui/js/app/viewers.js')).activeViewer().path);
+  assert.match(document, /^\/docs\//);
+  assert.deepEqual([save.defaultName, save.filterName, save.exts, save.document, save.end], [...file, document, 'save_commit'], act);
   assert.deepEqual(await feedback(page), { busy, toasts: [[toast, 'ok']], busyNow: false }, act);
   return save.bytes;
 }

@@ -11,8 +11,9 @@ beforeEach(async () => {
   await openViewer(ctx.page, ctx.url);
   await ctx.page.evaluate(() => {
     // An engine of n A4 pages: it logs every drawing ("purpose:index"); pages in `hold` draw
-    // only when released (or reject when aborted); `learn` tells a page's real size.
-    window.fakeEngine = (n, { hold = new Set() } = {}) => {
+    // only when released (or reject when aborted); `learn` tells a page's real size; with
+    // `canvas: [w, h]` pages are drawn on canvases of that many pixels (thumbnails a tenth).
+    window.fakeEngine = (n, { hold = new Set(), canvas = null } = {}) => {
       const listeners = new Set();
       const own = new Map();
       const release = new Map();
@@ -29,7 +30,11 @@ beforeEach(async () => {
         render(i, { purpose, signal }) {
           engine.log.push(`${purpose}:${i}`);
           return new Promise((resolve, reject) => {
-            const done = () => resolve(Object.assign(document.createElement('div'), { className: 'drawn' }));
+            const shrink = purpose === 'thumbnail' ? 10 : 1;
+            const node = () => (canvas
+              ? Object.assign(document.createElement('canvas'), { width: canvas[0] / shrink, height: canvas[1] / shrink })
+              : Object.assign(document.createElement('div'), { className: 'drawn' }));
+            const done = () => resolve(node());
             signal?.addEventListener('abort', () => { engine.aborted.push(`${purpose}:${i}`); reject(new DOMException('已取消', 'AbortError')); });
             if (hold.has(i)) release.set(i, done);
             else queueMicrotask(done);
@@ -209,6 +214,37 @@ test('switching between two viewers draws no drawn page again, keeps each one\'s
     return [...again(window.a.log, na), ...again(window.b.log, nb)];
   }, before);
   assert.deepEqual(drawnAgain, []);
+});
+
+test('viewers left long ago let go of their canvases past a budget, and draw them again when shown', async () => {
+  // five documents drawn on canvases of 12 million pixels a page, opened one after another
+  for (let k = 0; k < 5; k++) {
+    await ctx.page.evaluate(async (name) => {
+      const engine = window.fakeEngine(6, { canvas: [4000, 3000] });
+      (window.docs ||= []).push({ engine, viewer: await window.showEngine(engine, name) });
+    }, `d${k}`);
+    await settle((v, e) => e.log.includes('screen:0') && e.log.includes('thumbnail:0'));
+  }
+  const held = () => ctx.page.evaluate(async () => {
+    const { HIDDEN_CANVAS_PIXELS } = await import('/ui/js/app/viewers.js');
+    // the canvases in each viewer's page and thumbnail views, counted here
+    const canvasPixels = (v) => [...v.pageViews.values(), ...v.rail.views.values()]
+      .flatMap((view) => [...view.element.querySelectorAll('canvas')])
+      .reduce((sum, c) => sum + c.width * c.height, 0);
+    return { budget: HIDDEN_CANVAS_PIXELS, pixels: window.docs.map((d) => canvasPixels(d.viewer)) };
+  });
+  const { budget, pixels } = await held();
+  const each = pixels[4];
+  assert.ok(each > budget / 3 && each < budget / 2, `a viewer holds ${each} px of a budget of ${budget}`);
+  // the last viewer left keeps its drawings, the one before it too while within the budget
+  assert.deepEqual(pixels, [0, 0, each, each, each]);
+
+  const logged = await ctx.page.evaluate(() => window.docs[0].engine.log.length);
+  await ctx.page.evaluate(async () => (await import('/ui/js/app/viewers.js')).setActiveViewer(window.docs[0].viewer));
+  await settle((v, e, n) => e.log.slice(n).includes('screen:0') && e.log.slice(n).includes('thumbnail:0'), logged);
+  const again = await held();
+  assert.equal(again.pixels[0], each, 'shown again, its page and thumbnails are drawn again');
+  assert.deepEqual(again.pixels.slice(1), [0, 0, each, each], 'the viewers left before the last two let go');
 });
 
 test('a document without an outline of 100,000 pages: the page grid holds the rows in view and scrolls to the last page', async () => {

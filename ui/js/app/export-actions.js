@@ -67,14 +67,15 @@ const messageOf = userMessage;
 
 /**
  * Where an export goes: a host save session opened after the save dialog (null when the
- * user cancels it), or, without a host, a memory sink downloaded when it closes.
+ * user cancels it), or, without a host, a memory sink downloaded when it closes. The dialog
+ * opens in the folder of `document`, the path of the document exported (when it has one).
  */
-async function openExportSink({ name, filterName, exts, mime }, { memorySink, hostSaveSink }) {
+async function openExportSink({ name, filterName, exts, mime }, { memorySink, hostSaveSink }, document) {
   if (!hasHost()) {
     const memory = memorySink(mime);
     return { ...memory, close: async () => download(await memory.close(), name) };
   }
-  const session = await invoke('save_begin', { defaultName: name, filterName, exts });
+  const session = await invoke('save_begin', { defaultName: name, filterName, exts, document });
   return session ? hostSaveSink(invoke, session) : null;
 }
 
@@ -94,6 +95,7 @@ async function runExport(produce, target, okText, errMs) {
     doc: engine.doc,
     kind: engine.doc.kind,
     base: baseName(viewer.name),
+    path: viewer.path || '',
     rawBytes: engine.capabilities?.exactSource ? engine.sourceBytes() : null,
     rotations: Array.from({ length: engine.pageCount }, (_, i) => pageRotation(i)),
   };
@@ -101,7 +103,7 @@ async function runExport(produce, target, okText, errMs) {
   let removeCancel = () => {};
   try {
     job.exporter = await loadExporter();
-    const sink = await openExportSink(target(job), job.exporter);
+    const sink = await openExportSink(target(job), job.exporter, job.path);
     if (!sink) {
       toast('已取消保存', 'ok', 3200);
       return;

@@ -76,6 +76,7 @@ export async function printActiveDocument({ twoUp = false } = {}) {
   const options = {
     twoUp,
     title: baseName(viewer.name) || 'Lumvo',
+    document: viewer.path || '',
     current: viewer.current,
     signal: controller.signal,
     onProgress: progress.update,

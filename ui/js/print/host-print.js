@@ -15,8 +15,9 @@ function base64Of(blob) {
  * Prepares the pages of `source`, hands them to the host and prints them. Resolves with
  * "printed" or "cancelled" (the dialog's answer); rejects with an AbortError when `signal`
  * fires while pages are prepared. `onPrepared` runs when the last page has gone to the host.
+ * `document` is the path of the document printed: printing to a file proposes a PDF beside it.
  */
-export async function printWithHost(invoke, source, { title = '', twoUp = false, current = 0, signal, onProgress, onPrepared = () => {} } = {}) {
+export async function printWithHost(invoke, source, { title = '', document = '', twoUp = false, current = 0, signal, onProgress, onPrepared = () => {} } = {}) {
   const job = await invoke('print_begin', {});
   try {
     await preparePages(source, {
@@ -31,5 +32,5 @@ export async function printWithHost(invoke, source, { title = '', twoUp = false,
     throw err;
   }
   onPrepared();
-  return invoke('print_run', { job, title, twoUp, current });
+  return invoke('print_run', { job, title, twoUp, current, document });
 }

@@ -403,6 +403,25 @@ export class Viewer {
     this.engine?.release?.();
   }
 
+  /** Pixels of the canvases its drawings hold (pages kept drawn, thumbnails). */
+  canvasPixels() {
+    let pixels = 0;
+    for (const view of [...this.pageViews.values(), ...this.rail.views.values()]) {
+      for (const canvas of view.element.getElementsByTagName('canvas')) pixels += canvas.width * canvas.height;
+    }
+    return pixels;
+  }
+
+  /** A hidden viewer gives back its drawings: the pages and thumbnails are drawn again once it is shown. */
+  letGoOfDrawings() {
+    if (this.active) return;
+    for (const view of this.pageViews.values()) {
+      this.buffer.forget(view);
+      view.reset();
+    }
+    for (const view of this.rail.views.values()) view.reset();
+  }
+
   /** Counts for diagnosis and tests: views drawn, drawing, and placeholders in the document. */
   stats() {
     const views = [...this.pageViews.values()];

@@ -10,3 +10,4 @@ export { loadFonts, rebuildSfnt, patchCmap, buildFontCSS } from './ofd/fonts.js'
 export { releaseDocument } from './ofd/lifecycle.js';
 export { describeSignatures } from './ofd/seal-info.js';
 export { ofdPageText } from './ofd/page-text.js';
+export { readOutline } from './ofd/outlines.js';

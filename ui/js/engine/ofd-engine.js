@@ -54,7 +54,7 @@ export function ofdEngine(ofd, doc, bytes) {
       return drawn;
     },
     pageText: (index, options) => ofd.ofdPageText(doc, index, options),
-    outline: async () => outlineEntries(doc.outline),
+    outline: async () => outlineEntries(await ofd.readOutline(doc)),
     sourceBytes: () => bytes,
     meta: {
       title: doc.docInfo?.title || '',

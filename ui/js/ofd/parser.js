@@ -3,7 +3,6 @@
 
 import { openZip } from '../zip.js';
 import { loadFonts } from './fonts.js';
-import { documentOutline } from './outlines.js';
 import { addResources, emptyResources, readTemplates } from './resources.js';
 import { pageBoxSides, readPageAreas } from './areas.js';
 import { parseDocumentRoot } from './page-list.js';
@@ -70,13 +69,6 @@ function readPages(refs, rootDir) {
   return pages;
 }
 
-/** The index of each page by its ID (an ID given twice leads to its later page). */
-function pageIndexOf(pages) {
-  const pageIndex = new Map();
-  pages.forEach((page, index) => pageIndex.set(page.id, index));
-  return pageIndex;
-}
-
 function missingEntryFile(zip) {
   if (zip.damaged && !zip.has('OFD.xml')) return 'ZIP 目录已损坏，找不到 OFD.xml';
   return '缺少 OFD.xml，不是标准 OFD 文件';
@@ -97,7 +89,7 @@ export async function readOfd(buffer) {
   const rootPath = resolvePath('', deepText(first(body, 'DocRoot')) || DEFAULT_ROOT);
   const rootText = await zip.text(rootPath);
   if (!rootText) throw new Error(`缺少文档根对象：${rootPath}`);
-  const { root, refs } = parseDocumentRoot(rootText, rootPath);
+  const { root, refs, outlineParts } = parseDocumentRoot(rootText, rootPath);
   const rootDir = dirOf(rootPath);
   const common = first(root, 'CommonData');
   const size = pageSizeOf(deepText(first(first(common, 'PageArea'), 'PhysicalBox')));
@@ -120,18 +112,14 @@ export async function readOfd(buffer) {
   const pages = readPages(refs, rootDir);
   if (pages.length === 0) throw new Error('文档中没有页面');
 
-  let outline;
   return {
     zip,
     docInfo,
     pageW: size.w,
     pageH: size.h,
     pages,
-    // read when first asked for: its page table costs as much as the pages are many
-    get outline() {
-      outline ??= documentOutline(root, pageIndexOf(pages));
-      return outline;
-    },
+    // the outline's texts, read when first asked for (outlines.js)
+    outlineParts,
     fonts,
     images,
     fontWarnings: new Set(),

@@ -7,6 +7,8 @@ import { beginBusy } from './busy.js';
 import { statusMarkup } from './status.js';
 import { bus } from './event-bus.js';
 import { openDocument } from '../engine/open-document.js';
+import { isAbort } from '../engine/interface.js';
+import { askPassword } from './password-dialog.js';
 import { withTextLayer } from './text-layer.js';
 import { updateRailUi } from './rail.js';
 import { pushRecent } from './recent.js';
@@ -19,6 +21,8 @@ import { mark } from '../trace.js';
 import { warmUpFor } from '../engine/warm-up.js';
 
 export { detectKind, baseName };
+
+export const MSG_OPEN_CANCELLED = '已取消打开';
 
 // Opens run one at a time in arrival order: the state mirrors one tab only.
 let openChain = Promise.resolve();
@@ -90,12 +94,26 @@ export async function openFromBytes(viewer, bytes, name, path, show) {
     return false;
   }
   const started = performance.now();
-  busyText(`正在解析 ${kind.toUpperCase()}…`);
+  const parsing = () => busyText(`正在解析 ${kind.toUpperCase()}…`);
+  parsing();
   let engine;
+  const passwordFor = async (request) => {
+    busyText('等待输入密码…');
+    try {
+      return await askPassword({ name, ...request });
+    } finally {
+      parsing();
+    }
+  };
   try {
-    engine = withTextLayer(await openDocument(bytes, name));
+    engine = withTextLayer(await openDocument(bytes, name, { askPassword: passwordFor }));
   } catch (err) {
-    openFailed(err);
+    if (isAbort(err)) {
+      endOpenBusy();
+      toast(MSG_OPEN_CANCELLED);
+    } else {
+      openFailed(err);
+    }
     return false;
   }
   const parseMs = performance.now() - started;

@@ -44,6 +44,15 @@ export const PURPOSES = Object.freeze(['screen', 'thumbnail', 'export', 'print']
  */
 
 /**
+ * What the shell hands to `openDocument` (open-document.js). `askPassword` is asked when the
+ * document is locked by a password: `{ wrong }` says the last answer was wrong; it resolves
+ * with the password, or with null when the user gives up (the open then rejects with an
+ * AbortError "已取消打开"). Without it a locked document fails to open. The engine keeps the
+ * password nowhere but in its library's open document.
+ * @typedef {{signal?:AbortSignal, askPassword?:(request:{wrong:boolean}) => Promise<string|null>}} OpenOptions
+ */
+
+/**
  * @typedef {object} DocumentEngine
  * @property {string} format            "OFD" or "PDF": for display only, never for branching.
  * @property {Capabilities} capabilities

@@ -62,10 +62,17 @@ test('the document root defaults to Doc_0/Document.xml and is found by an absolu
   }
 });
 
-test('document information comes from the first document body only', async () => {
-  const info = '<ofd:Title> 合同 </ofd:Title><ofd:Author>张三</ofd:Author><ofd:CreationDate>2024-05-31</ofd:CreationDate>';
+test('document information comes from the first document body only, custom data and keywords included', async () => {
+  const info = '<ofd:DocID>a1b2</ofd:DocID><ofd:Title> 合同 </ofd:Title><ofd:Author>张三</ofd:Author><ofd:CreationDate>2024-05-31</ofd:CreationDate>'
+    + '<ofd:ModDate>2024-06-01</ofd:ModDate><ofd:Creator>某软件</ofd:Creator><ofd:CreatorVersion>2.1</ofd:CreatorVersion>'
+    + '<ofd:Keywords><ofd:Keyword>合同</ofd:Keyword><ofd:Keyword> 租赁 </ofd:Keyword></ofd:Keywords>'
+    + `<ofd:CustomDatas><ofd:CustomData Name="发票代码">0123</ofd:CustomData><ofd:CustomData Name="长">${'长'.repeat(2500)}</ofd:CustomData></ofd:CustomDatas>`;
   const r = await parse(ofdFixture({ files: { 'OFD.xml': ofdXml({ docInfo: info, bodies: 2 }) } }));
-  assert.deepEqual(r.docInfo, { author: '张三', creator: '', date: '2024-05-31', title: '合同', subject: '' });
+  assert.deepEqual(r.docInfo, {
+    author: '张三', creator: '某软件', creatorVersion: '2.1', date: '2024-05-31', modDate: '2024-06-01', title: '合同', subject: '',
+    abstract: '', docUsage: '', docId: 'a1b2', keywords: ['合同', '租赁'],
+    custom: [['发票代码', '0123'], ['长', `${'长'.repeat(2000)}…`]], version: '1.0', docType: 'OFD',
+  });
 });
 
 test('page size follows the physical box, with A4 for what is missing or zero', async () => {

@@ -6,6 +6,7 @@ export { getPdfText, renderPdfTextLayer, pdfPageText } from './pdf/text.js';
 export { pageTextContent } from './pdf/text-content.js';
 export { openTextReader } from './pdf/text-reader.js';
 export { getPdfOutline } from './pdf/outline.js';
+export { pdfProperties } from './pdf/properties.js';
 export { loadPdfJs, MSG_LIB_MISSING, MSG_LIB_BROKEN } from './pdf/loader.js';
 
 /** Releases a PDF Document's library document; never fails. */

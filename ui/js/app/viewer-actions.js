@@ -17,6 +17,7 @@ import { toggleOutline } from './outline.js';
 import { toggleSignaturePanel } from './signature-panel.js';
 import { exportCurrentPage, exportAllPng, exportSavePdf } from './export-actions.js';
 import { printActiveDocument } from './print-action.js';
+import { showProperties } from './properties-dialog.js';
 
 export const ZOOM_STEP = 1.2;
 
@@ -81,5 +82,6 @@ export function registerViewerActions() {
     exportAllPng: { label: '全部页 PNG', run: exportAllPng },
     exportPdf: { label: '转存为 PDF', run: exportSavePdf },
     openSettings: { label: '设置', run: openSettings },
+    properties: { label: '文档属性…', run: showProperties, enabled: hasDoc, keys: ['Ctrl+D'] },
   });
 }

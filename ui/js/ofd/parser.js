@@ -6,15 +6,10 @@ import { loadFonts } from './fonts.js';
 import { addResources, emptyResources, readTemplates } from './resources.js';
 import { pageBoxSides, readPageAreas } from './areas.js';
 import { parseDocumentRoot } from './page-list.js';
+import { readDocInfo } from './doc-info.js';
 import { attr, collect, deepText, dirOf, first, parseXml, resolvePath } from './xml.js';
 
 const DEFAULT_ROOT = 'Doc_0/Document.xml';
-
-function readDocInfo(body) {
-  const info = first(body, 'DocInfo');
-  const text = (name) => deepText(first(info, name));
-  return { author: text('Author'), creator: text('Creator'), date: text('CreationDate'), title: text('Title'), subject: text('Subject') };
-}
 
 /** Page size in millimetres from a PhysicalBox text: a missing or unusable side is A4's. */
 export function pageSizeOf(boxText, fallback = { w: 210, h: 297 }) {
@@ -82,9 +77,10 @@ export async function readOfd(buffer) {
   const zip = await openZip(buffer);
   const ofdText = await zip.text('OFD.xml');
   if (!ofdText) throw new Error(missingEntryFile(zip));
-  const body = collect(parseXml(ofdText, 'OFD.xml').documentElement, 'DocBody')[0];
+  const ofdRoot = parseXml(ofdText, 'OFD.xml').documentElement;
+  const body = collect(ofdRoot, 'DocBody')[0];
   if (!body) throw new Error('OFD.xml 中缺少 DocBody');
-  const docInfo = readDocInfo(body);
+  const docInfo = readDocInfo(body, ofdRoot);
 
   const rootPath = resolvePath('', deepText(first(body, 'DocRoot')) || DEFAULT_ROOT);
   const rootText = await zip.text(rootPath);

@@ -40,12 +40,13 @@ export async function pageSizeKnown(doc, index) {
   return doc.pages[index];
 }
 
+/** The Info dictionary and the XMP title, where the file has them. */
 async function readMeta(pdf) {
   try {
     const md = await pdf.getMetadata();
-    return md?.info || {};
+    return { info: md?.info || {}, xmpTitle: String(md?.metadata?.get?.('dc:title') ?? '') };
   } catch {
-    return {};
+    return { info: {}, xmpTitle: '' };
   }
 }
 
@@ -66,7 +67,7 @@ export function loadingTask(lib, bytes, { ownWorker = false } = {}) {
   });
 }
 
-function documentOf(pdf, first, meta) {
+function documentOf(pdf, first, { info, xmpTitle }) {
   const sizes = pageSizeState(pdf.numPages, first);
   const doc = {
     kind: 'pdf',
@@ -78,7 +79,8 @@ function documentOf(pdf, first, meta) {
     pdf,
     proxies: new Map(first ? [[0, first]] : []),
     fetching: new Map(),
-    meta,
+    meta: info,
+    xmpTitle,
     fonts: new Map(),
     fontWarnings: new Set(),
     sizeListeners: sizes.listeners,

@@ -9,6 +9,7 @@ import { bus } from './event-bus.js';
 import { openDocument } from '../engine/open-document.js';
 import { isAbort } from '../engine/interface.js';
 import { askPassword } from './password-dialog.js';
+import { placeFor, restorePlace } from './places.js';
 import { withTextLayer } from './text-layer.js';
 import { updateRailUi } from './rail.js';
 import { pushRecent } from './recent.js';
@@ -118,6 +119,7 @@ export async function openFromBytes(viewer, bytes, name, path, show) {
   }
   const parseMs = performance.now() - started;
   mark('document-parsed', engine);
+  const place = placeFor(path); // read before the layout below moves the viewer
   viewer.load(engine, { name: name || `未命名.${kind}`, path: path || '' });
   viewer.statusHtml = statusMarkup(docStatusPieces(engine, parseMs));
 
@@ -126,14 +128,13 @@ export async function openFromBytes(viewer, bytes, name, path, show) {
   updateRailUi();
   viewer.fitWidth();
   $('stage').scrollTop = 0;
+  const jump = typeof state._jumpTo === 'number' ? state._jumpTo : null;
+  state._jumpTo = null;
+  restorePlace(viewer, place, { jump });
+  if (jump !== null && jump > 0 && jump < viewer.pageCount) viewer.goPage(jump, { smooth: false });
   viewer.resume();
 
   if (isOutlineOpen()) buildOutline(viewer);
-  const jump = state._jumpTo;
-  if (typeof jump === 'number') {
-    state._jumpTo = null;
-    if (jump > 0 && jump < viewer.pageCount) viewer.goPage(jump, { smooth: false });
-  }
   bus.dispatch('documentloaded', { viewer });
   endOpenBusy();
   return true;

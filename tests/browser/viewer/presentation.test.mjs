@@ -77,3 +77,12 @@ test('F11 presents too and leaves again; a wide page fills the width', async () 
   await ctx.page.waitForFunction(() => !document.getElementById('present') && document.getElementById('pageInput').value === '2');
   assert.equal(await ctx.page.evaluate(() => document.fullscreenElement), null);
 });
+
+test('full screen left from outside (the browser\'s own Esc) ends the presentation', async () => {
+  await ctx.show('/docs/five.ofd');
+  await ctx.page.keyboard.press('F5');
+  await shown(0);
+  await ctx.page.waitForFunction(() => document.fullscreenElement?.id === 'present');
+  await ctx.page.evaluate(() => document.exitFullscreen());
+  await ctx.page.waitForFunction(() => !document.getElementById('present'));
+});

@@ -15,6 +15,21 @@ const AHEAD = 1;
 
 let show = null;
 
+// WebKit before the unprefixed API names it with its prefix.
+const fullscreenElement = () => document.fullscreenElement ?? document.webkitFullscreenElement ?? null;
+const FULLSCREEN_CHANGES = ['fullscreenchange', 'webkitfullscreenchange'];
+
+function enterFullscreen(element) {
+  const request = element.requestFullscreen ?? element.webkitRequestFullscreen;
+  if (!request) return Promise.reject(new Error('no full screen'));
+  return Promise.resolve(request.call(element, { navigationUI: 'hide' }));
+}
+
+function exitFullscreen() {
+  const exit = document.exitFullscreen ?? document.webkitExitFullscreen;
+  Promise.resolve(exit?.call(document)).catch(() => {});
+}
+
 export function isPresenting() {
   return !!show;
 }
@@ -43,24 +58,24 @@ class Show {
     this.element = el('div', { id: 'present', tabindex: '-1', role: 'dialog', 'aria-label': '演示' });
     this.onKey = (e) => this.key(e);
     this.onResize = () => this.redraw();
-    this.onFullscreen = () => { if (this.fullscreen && !document.fullscreenElement) leavePresentation(); };
+    this.onFullscreen = () => {
+      if (fullscreenElement() === this.element) this.fullscreen = true;
+      else if (this.fullscreen) leavePresentation();
+    };
     this.element.addEventListener('click', () => this.go(this.index + 1));
     this.element.addEventListener('contextmenu', (e) => { e.preventDefault(); this.go(this.index - 1); });
   }
 
-  async start() {
+  start() {
     document.body.append(this.element);
     window.addEventListener('keydown', this.onKey, true);
-    document.addEventListener('fullscreenchange', this.onFullscreen);
-    this.element.focus();
-    try {
-      await this.element.requestFullscreen?.({ navigationUI: 'hide' });
-      this.fullscreen = true;
-    } catch {
-      // the window's own size does: the black cover fills it
-    }
     window.addEventListener('resize', this.onResize);
+    for (const type of FULLSCREEN_CHANGES) document.addEventListener(type, this.onFullscreen);
+    this.element.focus();
     this.showPage();
+    // without full screen (refused, or not answered) the black cover fills the window; with it,
+    // the window's new size draws the page again
+    enterFullscreen(this.element).catch(() => {});
   }
 
   key(e) {
@@ -84,7 +99,7 @@ class Show {
   drawing(i) {
     if (!this.drawn.has(i)) {
       const made = slide(this.viewer, i, this.controller.signal);
-      made.catch(() => this.drawn.delete(i));
+      made.catch(() => { if (this.drawn.get(i) === made) this.drawn.delete(i); });
       this.drawn.set(i, made);
     }
     return this.drawn.get(i);
@@ -120,8 +135,8 @@ class Show {
     this.controller.abort();
     window.removeEventListener('keydown', this.onKey, true);
     window.removeEventListener('resize', this.onResize);
-    document.removeEventListener('fullscreenchange', this.onFullscreen);
-    if (document.fullscreenElement === this.element) document.exitFullscreen?.().catch(() => {});
+    for (const type of FULLSCREEN_CHANGES) document.removeEventListener(type, this.onFullscreen);
+    if (fullscreenElement() === this.element) exitFullscreen();
     this.element.remove();
     this.viewer.goPage(this.index, { smooth: false });
   }

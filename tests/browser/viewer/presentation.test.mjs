@@ -3,7 +3,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { makePdf } from '../pdf-fixtures.mjs';
-import { OFD_TYPE, PDF_TYPE, ofdOfPages, viewerSession } from './viewer-fixtures.mjs';
+import { OFD_TYPE, PDF_TYPE, ofdOfPages, viewerSession, scrollSettled } from './viewer-fixtures.mjs';
 
 const ctx = viewerSession({
   '/docs/five.ofd': { body: ofdOfPages(5), type: OFD_TYPE },
@@ -28,7 +28,8 @@ const pageNo = () => ctx.page.$eval('#pageInput', (e) => e.value);
 test('F5 presents from the current page: keys and clicks turn, Esc leaves at the page last shown', async () => {
   await ctx.show('/docs/five.ofd');
   await ctx.page.keyboard.press('PageDown');
-  await ctx.page.waitForFunction(() => document.getElementById('pageInput').value === '2');
+  await scrollSettled(ctx.page); // the page read is the one under the view once the scroll is over
+  assert.equal(await pageNo(), '2');
   await ctx.page.keyboard.press('F5');
   const first = await shown(1);
   assert.equal(first.background, 'rgb(0, 0, 0)');
@@ -75,7 +76,7 @@ test('F11 presents too and leaves again; a wide page fills the width', async () 
   assert.ok(Math.abs(tall.h - tall.vh) < 1 && tall.h > tall.w, JSON.stringify(tall));
   await ctx.page.keyboard.press('F11');
   await ctx.page.waitForFunction(() => !document.getElementById('present') && document.getElementById('pageInput').value === '2');
-  assert.equal(await ctx.page.evaluate(() => document.fullscreenElement), null);
+  await ctx.page.waitForFunction(() => document.fullscreenElement === null, null, { polling: 100 });
 });
 
 test('full screen left from outside (the browser\'s own Esc) ends the presentation', async () => {

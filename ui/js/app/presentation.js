@@ -5,7 +5,8 @@
 // pages are drawn ahead, so that a turn shows its page at once.
 import { el } from './dom.js';
 import { activeViewer } from './viewers.js';
-import { isAbort } from '../engine/interface.js';
+import { isAbort, throwIfAborted } from '../engine/interface.js';
+import { turned } from './viewer/geometry.js';
 
 const NEXT = new Set(['ArrowRight', 'ArrowDown', 'PageDown', ' ', 'Enter']);
 const PREVIOUS = new Set(['ArrowLeft', 'ArrowUp', 'PageUp', 'Backspace']);
@@ -34,12 +35,15 @@ export function isPresenting() {
   return !!show;
 }
 
-/** The drawing of page i fitted into the screen, in a box of its size. */
+/** The drawing of page i fitted into the screen, in a box of its size (its own, not an estimate). */
 async function slide(viewer, i, signal) {
-  const { w, h } = viewer.effectiveSize(i);
+  const engine = viewer.engine;
+  const size = engine.pageSizeKnown ? await engine.pageSizeKnown(i) : engine.pageSize(i);
+  throwIfAborted(signal);
+  const { w, h } = turned(size, viewer.pageRotation(i));
   const room = { width: window.innerWidth, height: window.innerHeight };
   const scale = Math.min(room.width / w, room.height / h);
-  const node = await viewer.engine.render(i, {
+  const node = await engine.render(i, {
     purpose: 'screen',
     scale,
     rotation: viewer.pageRotation(i),
@@ -75,7 +79,7 @@ class Show {
     this.showPage();
     // without full screen (refused, or not answered) the black cover fills the window; with it,
     // the window's new size draws the page again
-    enterFullscreen(this.element).catch(() => {});
+    enterFullscreen(this.element).then(() => { this.fullscreen = true; }, () => {});
   }
 
   key(e) {

@@ -34,10 +34,20 @@ async function engineProperties(engine) {
   }
 }
 
+/** Page i's own size in mm (not an estimate), before the view's turns. */
+async function pageSizeOf(engine, i) {
+  try {
+    return engine.pageSizeKnown ? await engine.pageSizeKnown(i) : engine.pageSize(i);
+  } catch {
+    return engine.pageSize(i);
+  }
+}
+
 /** The dialog's rows for a viewer: [label, value], null between sections. */
 export async function propertyRows(viewer) {
   const engine = viewer.engine;
-  const p = await engineProperties(engine);
+  const page = viewer.current;
+  const [p, size] = await Promise.all([engineProperties(engine), pageSizeOf(engine, page)]);
   const value = (v) => (v ? String(v) : NONE);
   return [
     ['文件名', value(viewer.name)],
@@ -45,7 +55,7 @@ export async function propertyRows(viewer) {
     ['大小', sizeText(engine.sourceBytes?.()?.length ?? 0)],
     ['格式', [engine.format, p.version].filter(Boolean).join(' ')],
     ['页数', String(engine.pageCount)],
-    ['页面大小', `${pageSizeText(viewer.pageSize(viewer.current))}（第 ${viewer.current + 1} 页）`],
+    ['页面大小', `${pageSizeText(size)}（第 ${page + 1} 页）`],
     null,
     ['标题', value(p.title)],
     ['作者', value(p.author)],

@@ -207,3 +207,45 @@ for (const [name, make] of CASES) {
 }
 printTable(`Crafted documents in the viewer (targets: answered within 5 s, no task over 500 ms, renderer under 1 GB; load average ${loadavg().map((v) => v.toFixed(1)).join(' ')})`,
   ['case', 'file', 'to message or page', 'longest task', 'renderer peak', 'shown'], rows);
+
+// A quarter of a million outline entries: the time to open, then to the first rows of 目录 and
+// the longest task meanwhile (the outline is read in slices up to its budget, its rows made
+// only near the view).
+function hugeOutline(entries = 250000, perChapter = 500) {
+  const go = (id) => `<ofd:Actions><ofd:Action Event="CLICK"><ofd:Goto><ofd:Dest Type="XYZ" PageID="${id}"/></ofd:Goto></ofd:Action></ofd:Actions>`;
+  const chapters = [];
+  for (let c = 0; c * perChapter < entries; c++) {
+    const sections = [];
+    for (let k = 1; k < perChapter && c * perChapter + k < entries; k++) sections.push(`<ofd:OutlineElem Title="${k}节"/>`);
+    chapters.push(`<ofd:OutlineElem Title="第${c + 1}章">${go(1 + (c % 3))}${sections.join('')}</ofd:OutlineElem>`);
+  }
+  return ofdFixture({ pages: [0, 1, 2].map((i) => pageXml(pathObject({ id: 10 + i }))), rootExtra: `<ofd:Outlines>${chapters.join('')}</ofd:Outlines>` });
+}
+
+async function outlineCase() {
+  const name = 'outline of 250,000 entries';
+  if (only && !name.includes(only)) return;
+  const bytes = hugeOutline();
+  const ctx = await openBrowser({ mounts: { '/hostile/outline.ofd': { body: bytes, type: 'application/ofd' } } });
+  try {
+    const opened = await answer(ctx, '/hostile/outline.ofd');
+    const r = await ctx.page.evaluate(async () => {
+      let longest = 0;
+      new PerformanceObserver((list) => { for (const e of list.getEntries()) longest = Math.max(longest, e.duration); }).observe({ type: 'longtask' });
+      const frame = () => new Promise((resolve) => requestAnimationFrame(() => resolve()));
+      const t0 = performance.now();
+      document.getElementById('btnOutline').click();
+      while (!document.querySelector('#outlineTree .ol-item') && performance.now() - t0 < 120000) await frame();
+      await frame();
+      return { ms: performance.now() - t0, longest, rows: document.querySelectorAll('#outlineTree .ol-item').length, note: document.querySelector('#outlineTree .ol-note')?.textContent ?? '' };
+    });
+    printTable('A long outline in the viewer (targets: no task over 500 ms, 目录 shown within 2 s)',
+      ['case', 'file', 'to page 1', 'longest task', 'to 目录 rows', 'longest task', 'rows in page', 'renderer peak', 'note'],
+      [[name, `${(bytes.length / MiB).toFixed(2)} MB`, `${(opened.ms / 1000).toFixed(2)} s`, `${Math.round(opened.longestTask)} ms`,
+        `${(r.ms / 1000).toFixed(2)} s`, `${Math.round(r.longest)} ms`, String(r.rows), `${Math.round(rendererPeakMB(ctx.profile))} MB`, r.note]]);
+  } finally {
+    await ctx.close();
+  }
+}
+
+await outlineCase();

@@ -279,12 +279,12 @@ describe('outline and fonts', () => {
       ofd: await (await open('/fx/ten.ofd')).engine.outline(),
     }));
     assert.deepEqual(r.pdf, [
-      { title: '第一章', page: 0, children: [{ title: '一节', page: 2, children: [] }] },
-      { title: '无处', page: null, children: [] },
+      { title: '第一章', page: 0, open: true, children: [{ title: '一节', page: 2, open: true, children: [] }] },
+      { title: '无处', page: null, open: true, children: [] },
     ]);
     assert.deepEqual(r.ofd, [
-      { title: '第一章', page: 0, children: [{ title: '第一节', page: 2, children: [] }] },
-      { title: '无页', page: null, children: [] },
+      { title: '第一章', page: 0, open: true, children: [{ title: '第一节', page: 2, open: true, children: [] }] },
+      { title: '无页', page: null, open: true, children: [] },
     ]);
   });
 

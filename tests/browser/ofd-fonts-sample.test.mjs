@@ -26,7 +26,7 @@ const openAndDraw = (bytes) => ctx.page.evaluate(async (url) => {
   const titles = (nodes) => nodes.map((n) => [n.title, n.page, titles(n.children)]);
   return {
     size: [d.pageW, d.pageH], pages: d.pages.length, drawn, hrefs: hrefs.size, title: d.docInfo.title,
-    fonts: [...d.fonts.values()].map((f) => [f.id, f.embedded]), warnings: [...d.fontWarnings], outline: titles(d.outline),
+    fonts: [...d.fonts.values()].map((f) => [f.id, f.embedded]), warnings: [...d.fontWarnings], outline: titles(await window.ofd.readOutline(d)),
   };
 }, ctx.serve(bytes));
 

@@ -47,7 +47,7 @@ test('text, names and attribute values of a hostile package stay inert', async (
       sizes: [...svg.querySelectorAll('text')].map((t) => t.getAttribute('font-size')),
       xs: [...svg.querySelectorAll('text')].map((t) => t.getAttribute('x')),
       path: ['stroke', 'stroke-width', 'stroke-dasharray'].map((k) => svg.querySelector('path').getAttribute(k)),
-      outline: doc.outline[0].title,
+      outline: (await ofd.readOutline(doc))[0].title,
       reparsed: new DOMParser().parseFromString(html, 'image/svg+xml').querySelectorAll('script').length,
     };
     host.remove();

@@ -17,7 +17,7 @@ function parse(bytes) {
       const d = await openDoc(url);
       return {
         pageW: d.pageW, pageH: d.pageH, docInfo: d.docInfo, pages: d.pages,
-        outline: d.outline, fonts: [...d.fonts.values()].map(({ id, name, file, family, embedded }) => ({ id, name, file, family, embedded })),
+        outline: await ofd.readOutline(d), fonts: [...d.fonts.values()].map(({ id, name, file, family, embedded }) => ({ id, name, file, family, embedded })),
         images: Object.fromEntries(d.images), sets: [d.fontWarnings instanceof Set, d.fontBytes instanceof Map, d.imageURLCache.size],
       };
     } catch (e) { return { error: e.message }; }
@@ -62,10 +62,17 @@ test('the document root defaults to Doc_0/Document.xml and is found by an absolu
   }
 });
 
-test('document information comes from the first document body only', async () => {
-  const info = '<ofd:Title> 合同 </ofd:Title><ofd:Author>张三</ofd:Author><ofd:CreationDate>2024-05-31</ofd:CreationDate>';
+test('document information comes from the first document body only, custom data and keywords included', async () => {
+  const info = '<ofd:DocID>a1b2</ofd:DocID><ofd:Title> 合同 </ofd:Title><ofd:Author>张三</ofd:Author><ofd:CreationDate>2024-05-31</ofd:CreationDate>'
+    + '<ofd:ModDate>2024-06-01</ofd:ModDate><ofd:Creator>某软件</ofd:Creator><ofd:CreatorVersion>2.1</ofd:CreatorVersion>'
+    + '<ofd:Keywords><ofd:Keyword>合同</ofd:Keyword><ofd:Keyword> 租赁 </ofd:Keyword></ofd:Keywords>'
+    + `<ofd:CustomDatas><ofd:CustomData Name="发票代码">0123</ofd:CustomData><ofd:CustomData Name="长">${'长'.repeat(2500)}</ofd:CustomData></ofd:CustomDatas>`;
   const r = await parse(ofdFixture({ files: { 'OFD.xml': ofdXml({ docInfo: info, bodies: 2 }) } }));
-  assert.deepEqual(r.docInfo, { author: '张三', creator: '', date: '2024-05-31', title: '合同', subject: '' });
+  assert.deepEqual(r.docInfo, {
+    author: '张三', creator: '某软件', creatorVersion: '2.1', date: '2024-05-31', modDate: '2024-06-01', title: '合同', subject: '',
+    abstract: '', docUsage: '', docId: 'a1b2', keywords: ['合同', '租赁'],
+    custom: [['发票代码', '0123'], ['长', `${'长'.repeat(2000)}…`]], version: '1.0', docType: 'OFD',
+  });
 });
 
 test('page size follows the physical box, with A4 for what is missing or zero', async () => {
@@ -118,15 +125,16 @@ test('the document\'s Outlines: nested entries go to pages by destination or boo
       <ofd:OutlineElem Title="by name">${go('<ofd:Bookmark Name="anchor"/>')}</ofd:OutlineElem>
     </ofd:OutlineElem>
     <ofd:OutlineElem Title="">${dest(99)}</ofd:OutlineElem>
-    <ofd:OutlineElem Title="无动作"/>
+    <ofd:OutlineElem Title="无动作" Expanded="false"/>
   </ofd:Outlines>`;
   const pages = [pageXml(), pageXml(), pageXml()];
   const node = (title, page, children = []) => ({ title, page, children });
+  const elem = (title, page, children = [], open = true) => ({ title, page, open, children });
   const cases = [
     // [bookmarks, outline]
-    [undefined, [node('11.4 字型变换', 1, [node('一对一', 2), node('by name', undefined)]), node('（未命名）', undefined), node('无动作', undefined)]],
+    [undefined, [elem('11.4 字型变换', 1, [elem('一对一', 2), elem('by name', undefined)]), elem('（未命名）', undefined), elem('无动作', undefined, [], false)]],
     // ASCII anchors make no outline of their own, but named gotos reach their pages
-    [[{ name: 'anchor', page: 3 }], [node('11.4 字型变换', 1, [node('一对一', 2), node('by name', 2)]), node('（未命名）', undefined), node('无动作', undefined)]],
+    [[{ name: 'anchor', page: 3 }], [elem('11.4 字型变换', 1, [elem('一对一', 2), elem('by name', 2)]), elem('（未命名）', undefined), elem('无动作', undefined, [], false)]],
     [[{ name: '第一章', page: 1 }], [node('第一章', 0)]],
   ];
   for (const [bookmarks, want] of cases) {
@@ -191,4 +199,27 @@ test('the page list read as text agrees with the parsed tree, and malformed root
     assert.match(ours ?? '', /^XML 结构错误：/, malformed[i]);
     assert.equal(ours, parser, malformed[i]);
   });
+});
+
+test('a long outline is read in slices, the page taking its turns between them', async () => {
+  const r = await ctx.page.evaluate(async () => {
+    const { scanXml } = await import('/ui/js/ofd/xml-scan.js');
+    let turns = 0;
+    let done = false;
+    const other = new MessageChannel();
+    other.port1.onmessage = () => { if (!done) { turns += 1; other.port2.postMessage(0); } };
+    other.port2.postMessage(0);
+    let turnsAtEnd = 0;
+    // a slice of no time at all: the reading gives way at every look at the clock
+    await scanXml(`<R>${'<E/>'.repeat(5000)}</R>`, { open() {}, close(name) { if (name === 'R') turnsAtEnd = turns; } }, { sliceMs: -1 });
+    done = true;
+    return turnsAtEnd;
+  });
+  assert.ok(r >= 5, `${r} turns of the page's other tasks`);
+});
+
+test('an outline whose element text is found in a comment first is read from the parsed tree', async () => {
+  const outlines = '<ofd:Outlines><ofd:OutlineElem Title="真的"><ofd:Actions><ofd:Action><ofd:Goto><ofd:Dest PageID="1"/></ofd:Goto></ofd:Action></ofd:Actions></ofd:OutlineElem></ofd:Outlines>';
+  const r = await parse(ofdFixture({ commonExtra: '<!-- <ofd:Outlines><ofd:OutlineElem Title="假的"/></ofd:Outlines> -->', rootExtra: outlines }));
+  assert.deepEqual(r.outline, [{ title: '真的', page: 0, open: true, children: [] }]);
 });

@@ -229,6 +229,24 @@ describe('outline', { skip: corpusSkip('pdf') }, () => {
     ]);
   });
 
+  test('entries past the budget of entries or levels are counted, not kept', async () => {
+    const r = await inPage(async (pdf, load) => {
+      const { LIMITS } = await import('/ui/js/limits.js');
+      const saved = { ...LIMITS };
+      const read = async (budget) => {
+        Object.assign(LIMITS, budget);
+        const nodes = await pdf.getPdfOutline(await load('/fixtures/outline.pdf'));
+        Object.assign(LIMITS, saved);
+        return { titles: nodes.map((n) => [n.title, n.children.map((c) => c.title)]), omitted: nodes.omitted ?? 0 };
+      };
+      return [await read({ outlineEntries: 2 }), await read({ outlineDepth: 1 })];
+    });
+    assert.deepEqual(r, [
+      { titles: [['第一章', ['（无标题）']]], omitted: 3 },
+      { titles: [['第一章', []], ['Missing', []]], omitted: 3 },
+    ]);
+  });
+
   test('the result is cached, an empty outline and a failed read too', async () => {
     const r = await inPage(async (pdf, load) => {
       const counted = async (url, fail) => {

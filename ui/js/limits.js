@@ -47,6 +47,13 @@ export const LIMITS = {
   pageSideMM: 100000,
   /** Largest coordinate written into SVG, in millimetres: beyond it numbers lose all meaning. */
   coordinateMM: 1e7,
+  /**
+   * Entries of a document's outline that are read (the rest are counted and the outline
+   * panel says so): the largest real outlines have a few thousand.
+   */
+  outlineEntries: 50000,
+  /** Levels of an outline that are read: deeper entries are left out like those past the count. */
+  outlineDepth: 32,
   /** Milliseconds of drawing after which a page render lets the page handle its events. */
   sliceMs: 25,
   /**

@@ -11,3 +11,4 @@ export { releaseDocument } from './ofd/lifecycle.js';
 export { unverifiedReport } from './ofd/signature-listing.js';
 export { trustWarnings } from './ofd/package-trust.js';
 export { ofdPageText } from './ofd/page-text.js';
+export { readOutline } from './ofd/outlines.js';

@@ -90,14 +90,14 @@ test('the context menu stays 8 px inside the window and lists reset only after a
   });
   assert.ok(Math.abs(placed.right - 8) < 0.6 && Math.abs(placed.bottom - 8) < 0.6, JSON.stringify(placed));
   assert.deepEqual(await menuLabels(), [
-    '复制本页全部文字', '打印…', '—', '放大', '缩小', '适应宽度', '适应整页', '—', '旋转本页 90°', '旋转全部页 90°',
+    '复制本页全部文字', '打印…', '—', '放大', '缩小', '适应宽度', '适应整页', '—', '旋转本页 90°', '旋转全部页 90°', '—', '文档属性…',
   ]);
 
   await page.click('#ctxMenu .ctx-item:has-text("旋转本页 90°")');
   assert.equal(await page.$('#ctxMenu'), null); // an item closes the menu
   assert.equal(await page.evaluate(() => window.__lumvo.rotate.get(0)), 90);
   await page.mouse.click(400, 400, { button: 'right' });
-  assert.equal((await menuLabels()).at(-1), '复位旋转');
+  assert.equal((await menuLabels()).at(-3), '复位旋转');
   await page.click('#ctxMenu .ctx-item:has-text("复位旋转")');
   assert.equal(await page.evaluate(() => window.__lumvo.rotate.get(0)), 0);
 

@@ -76,7 +76,7 @@ test('boot asks for the state and the start-up file at once, and opens pending f
   assert.deepEqual(names.filter((n) => n.startsWith('read')).sort(), ['read /docs/a.ofd', 'read /docs/b.ofd', 'read /docs/c.ofd']);
   const saved = await page.evaluate(() => window.__calls.filter(([n]) => n === 'save_state').map(([, a]) => a.data));
   const last = saved.at(-1);
-  assert.match(last, /^\{"recent":\[.*\],"spread":false,"theme":"system","railOn":true\}$/);
+  assert.match(last, /^\{"recent":\[.*\],"spread":false,"theme":"system","railOn":true,"places":\[.*\]\}$/);
   assert.deepEqual(JSON.parse(last).recent, ['/docs/c.ofd', '/docs/b.ofd', '/docs/a.ofd', '/old/x.pdf']);
   assert.equal(await page.evaluate(() => localStorage.getItem('ofd-recent')), null, 'with a host the state goes through the host only');
   await page.close();

@@ -121,7 +121,7 @@ test('the recent list keeps ten paths, newest first, without duplicates, across 
   await page.evaluate(() => window.__lumvo.open('/docs/r5.ofd')); // already open: its tab becomes active
   const expected = ['/docs/r5.ofd', '/docs/r10.ofd', '/docs/r9.ofd', '/docs/r8.ofd', '/docs/r7.ofd', '/docs/r6.ofd', '/docs/r4.ofd', '/docs/r3.ofd', '/docs/r2.ofd', '/docs/r1.ofd'];
   const stored = await page.evaluate(() => JSON.parse(localStorage.getItem('ofd-recent')));
-  assert.deepEqual(Object.keys(stored), ['recent', 'spread', 'theme', 'railOn']);
+  assert.deepEqual(Object.keys(stored), ['recent', 'spread', 'theme', 'railOn', 'places']);
   assert.deepEqual(stored.recent, expected);
   await openViewer(page, url);
   const shown = await page.$$eval('#recentList .recent-item', (els) => els.map((e) => [e.dataset.tip, e.querySelector('.ri-name').textContent, e.querySelector('.ri-dir').textContent]));

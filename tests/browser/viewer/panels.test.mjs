@@ -114,7 +114,7 @@ test('the outline highlights the entry of the current page', async (t) => {
   assert.ok(await ctx.page.$('#btnOutline.active'));
   const items = await ctx.page.$$eval('#outlineTree .ol-item', (els) => els.map((e) => [e.querySelector('.ol-text').textContent, e.querySelector('.ol-pg')?.textContent ?? null]));
   assert.deepEqual(items, [['第二', '2'], ['第五 <b>', '5'], ['无目标', null], ['第九', '9']]);
-  assert.equal(await ctx.page.$$eval('#outlineTree .ol-child > .ol-item', (els) => els.length), 1);
+  assert.equal(await ctx.page.$$eval('#outlineTree .ol-item[aria-level="2"]', (els) => els.length), 1);
   const cases = [[1, []], [4, ['第二']], [7, ['第五 <b>']], [9, ['第九']], [11, ['第九']], [2, ['第二']]];
   for (const [pageNo, expected] of cases) {
     await t.test(`page ${pageNo}`, async () => assert.deepEqual(await highlightOn(pageNo), expected));
@@ -162,7 +162,7 @@ test('an OFD whose contents are in its Outlines shows them, not the page grid', 
 test('a PDF outline shows as a tree with page labels', async () => {
   await ctx.show('/docs/book.pdf');
   await openOutline();
-  const items = await ctx.page.$$eval('#outlineTree .ol-item', (els) => els.map((e) => [e.querySelector('.ol-text').textContent, e.querySelector('.ol-pg')?.textContent ?? null, !!e.parentElement.closest('.ol-child')]));
+  const items = await ctx.page.$$eval('#outlineTree .ol-item', (els) => els.map((e) => [e.querySelector('.ol-text').textContent, e.querySelector('.ol-pg')?.textContent ?? null, e.getAttribute('aria-level') === '2']));
   assert.deepEqual(items, [['第一章', '1', false], ['1.1 <i>', '2', true], ['附录', '4', false]]);
   assert.deepEqual(await highlightOn(3), ['1.1 <i>']);
   assert.deepEqual(await highlightOn(4), ['附录']);

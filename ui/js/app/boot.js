@@ -17,6 +17,7 @@ import { VERSION } from '../app-identity.js';
 import { initFind } from './find-wiring.js';
 import { takeHandOvers, takeStartupFile } from './first-answers.js';
 import { warmUpEnginesWhenIdle } from './idle-warm-up.js';
+import { bindPlaces } from './places.js';
 
 /** The pending jump of the `page` query parameter: page − 1 when it is an integer > 0. */
 export function jumpFromQuery(value) {
@@ -72,6 +73,7 @@ export async function boot() {
   initSignaturePanel();
   initTrustedRootsSettings();
   initTooltips();
+  bindPlaces();
   await loadState();
   applyTheme(state.theme);
   watchSystemTheme();
@@ -83,7 +85,8 @@ export async function boot() {
   const params = new URLSearchParams(location.search);
   const src = params.get('src');
   if (src) {
-    state._jumpTo = jumpFromQuery(params.get('page'));
+    // the document the query names opens at the page it asks for, else at its start
+    state._jumpTo = jumpFromQuery(params.get('page')) ?? 0;
     openByPath(src);
     return;
   }

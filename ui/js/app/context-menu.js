@@ -8,7 +8,7 @@ const EDGE = 8;
 /** The menu's rows: action ids, null for a separator; rows whose action is not enabled are left out. */
 const ITEMS = [
   'copySelection', 'copyPage', 'print', null, 'zoomIn', 'zoomOut', 'fitWidth', 'fitPage', null,
-  'rotatePage', 'rotateAll', 'resetRotation',
+  'rotatePage', 'rotateAll', 'resetRotation', null, 'properties',
 ];
 /** Rows listed only when their action is enabled; the others are always listed. */
 const WHEN_ENABLED = new Set(['copySelection']);

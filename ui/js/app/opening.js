@@ -8,6 +8,9 @@ import { beginBusy } from './busy.js';
 import { statusMarkup } from './status.js';
 import { bus } from './event-bus.js';
 import { openDocument } from '../engine/open-document.js';
+import { isAbort } from '../engine/interface.js';
+import { askPassword } from './password-dialog.js';
+import { placeFor, restorePlace } from './places.js';
 import { withTextLayer } from './text-layer.js';
 import { updateRailUi } from './rail.js';
 import { pushRecent } from './recent.js';
@@ -21,6 +24,8 @@ import { mark } from '../trace.js';
 import { warmUpFor } from '../engine/warm-up.js';
 
 export { detectKind, baseName };
+
+export const MSG_OPEN_CANCELLED = '已取消打开';
 
 // Opens run one at a time in arrival order: the state mirrors one tab only.
 let openChain = Promise.resolve();
@@ -90,16 +95,31 @@ export async function openFromBytes(viewer, bytes, name, path, show) {
     return false;
   }
   const started = performance.now();
-  busyText(`正在解析 ${kind.toUpperCase()}…`);
+  const parsing = () => busyText(`正在解析 ${kind.toUpperCase()}…`);
+  parsing();
   let engine;
+  const passwordFor = async (request) => {
+    busyText('等待输入密码…');
+    try {
+      return await askPassword({ name, ...request });
+    } finally {
+      parsing();
+    }
+  };
   try {
-    engine = withTextLayer(await openDocument(bytes, name));
+    engine = withTextLayer(await openDocument(bytes, name, { askPassword: passwordFor }));
   } catch (err) {
-    openFailed(err);
+    if (isAbort(err)) {
+      endOpenBusy();
+      toast(MSG_OPEN_CANCELLED);
+    } else {
+      openFailed(err);
+    }
     return false;
   }
   const parseMs = performance.now() - started;
   mark('document-parsed', engine);
+  const place = placeFor(path); // read before the layout below moves the viewer
   viewer.load(engine, { name: name || `未命名.${kind}`, path: path || '' });
   viewer.statusHtml = statusMarkup(docStatusPieces(engine, parseMs));
   showTrustWarnings(viewer);
@@ -109,14 +129,13 @@ export async function openFromBytes(viewer, bytes, name, path, show) {
   updateRailUi();
   viewer.fitWidth();
   $('stage').scrollTop = 0;
+  const jump = typeof state._jumpTo === 'number' ? state._jumpTo : null;
+  state._jumpTo = null;
+  restorePlace(viewer, place, { jump });
+  if (jump !== null && jump > 0 && jump < viewer.pageCount) viewer.goPage(jump, { smooth: false });
   viewer.resume();
 
   if (isOutlineOpen()) buildOutline(viewer);
-  const jump = state._jumpTo;
-  if (typeof jump === 'number') {
-    state._jumpTo = null;
-    if (jump > 0 && jump < viewer.pageCount) viewer.goPage(jump, { smooth: false });
-  }
   bus.dispatch('documentloaded', { viewer });
   for (const note of engine.meta?.notes ?? []) toast(note, 'info', 6000);
   endOpenBusy();

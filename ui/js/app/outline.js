@@ -1,8 +1,12 @@
-// The outline panel: the active document's outline as a tree, or a grid of page numbers
-// without one. Each viewer keeps its own tree; the panel shows the active viewer's.
-import { $, el, revealWithin } from './dom.js';
+// The outline panel: the active document's outline as a tree (outline-tree.js), or a grid of
+// page numbers without one. Each viewer keeps its own tree, read once, with what was opened
+// and closed in it for as long as its tab lives; the panel shows the active viewer's.
+import { $, el } from './dom.js';
 import { activeViewer } from './viewers.js';
 import { PageGrid } from './page-grid.js';
+import { OutlineTree } from './outline-tree.js';
+import { flattenOutline } from './outline-model.js';
+import { nextTask } from '../engine/next-task.js';
 
 const REFIT_DELAY_MS = 60;
 
@@ -10,7 +14,7 @@ export function isOutlineOpen() {
   return $('outline').classList.contains('on');
 }
 
-/** Whether the viewer's tree holds its finished outline or page grid. */
+/** Whether the viewer's panel holds its finished outline or page grid. */
 export function outlineBuiltFor(viewer) {
   return !!viewer && viewer.outlineBuilt === true;
 }
@@ -19,88 +23,70 @@ export function toggleOutline() {
   const on = !isOutlineOpen();
   $('outline').classList.toggle('on', on);
   $('btnOutline').classList.toggle('active', on);
-  if (on && activeViewer()?.engine) buildOutline();
+  const viewer = activeViewer();
+  if (on && viewer?.engine) buildOutline(viewer);
+  syncOutlineUi();
   setTimeout(() => activeViewer()?.refit(), REFIT_DELAY_MS);
 }
 
-async function outlineNodes(engine) {
+async function outlineEntries(engine) {
   try {
-    const nodes = engine.capabilities?.outline ? await engine.outline() : [];
-    return Array.isArray(nodes) ? nodes : [];
+    const entries = engine.capabilities?.outline ? await engine.outline() : [];
+    return Array.isArray(entries) ? entries : [];
   } catch {
     return [];
   }
 }
 
+/** 250000 as "250,000" (without the cost of a locale's formatter). */
+const count = (n) => String(n).replace(/\B(?=(\d{3})+(?!\d))/g, ',');
+
+/** What the panel says of an outline that the budget cut short. */
+export function omittedNote(shown, omitted) {
+  return `目录条目过多，只显示了前 ${count(shown)} 个，另有 ${count(omitted)} 个未读取`;
+}
+
+/** Reads the viewer's outline (once) and shows it in its panel. */
 export async function buildOutline(viewer = activeViewer()) {
-  if (!viewer?.engine) return;
+  if (!viewer?.engine || viewer.outlineReading || outlineBuiltFor(viewer)) return;
   const engine = viewer.engine;
-  viewer.outlineFlat = [];
-  viewer.outlineActive = null;
-  viewer.outlineBuilt = false;
-  viewer.pageGrid?.destroy();
-  viewer.pageGrid = null;
-  const tree = viewer.outlineEl;
-  tree.replaceChildren(el('div', { class: 'ol-empty', text: '正在读取目录…' }));
-  const nodes = await outlineNodes(engine);
+  viewer.outlineReading = true;
+  const panel = viewer.outlineEl;
+  panel.replaceChildren(el('div', { class: 'ol-empty', text: '正在读取目录…' }));
+  const entries = await outlineEntries(engine);
+  await nextTask(); // the reading's last slice and the rows are made in turns of their own
+  viewer.outlineReading = false;
   if (viewer.engine !== engine) return;
-  tree.replaceChildren();
-  if (nodes.length) renderOutlineNodes(viewer, tree, nodes);
-  else renderPageGrid(viewer, tree);
+  panel.replaceChildren();
+  const model = entries.length ? flattenOutline(entries) : null;
+  if (model) {
+    if (entries.omitted) panel.append(el('div', { class: 'ol-empty ol-note', text: omittedNote(model.count, entries.omitted) }));
+    viewer.outlineTree = new OutlineTree(panel, model, (i) => viewer.goPage(i));
+    panel.append(viewer.outlineTree.element);
+    viewer.outlineTree.relayout();
+  } else {
+    renderPageGrid(viewer, panel);
+  }
   viewer.outlineBuilt = true;
   syncOutlineUi();
 }
 
-export function renderOutlineNodes(viewer, container, nodes) {
-  for (const node of nodes) {
-    const title = String(node.title ?? '');
-    const item = el('button', { class: 'ol-item' }, [el('span', { class: 'ol-text', text: title, data: { tip: title } })]);
-    if (Number.isInteger(node.page)) {
-      const page = node.page;
-      item.append(el('span', { class: 'ol-pg', text: String(page + 1) }));
-      item.addEventListener('click', () => viewer.goPage(page));
-      viewer.outlineFlat.push({ element: item, page });
-    } else {
-      item.classList.add('no-page');
-    }
-    container.append(item);
-    if (node.children?.length) {
-      const child = el('div', { class: 'ol-child' });
-      container.append(child);
-      renderOutlineNodes(viewer, child, node.children);
-    }
-  }
-}
-
-function renderPageGrid(viewer, tree) {
-  const grid = new PageGrid(tree, viewer.pageCount, (i) => viewer.goPage(i));
+function renderPageGrid(viewer, panel) {
+  const grid = new PageGrid(panel, viewer.pageCount, (i) => viewer.goPage(i));
   viewer.pageGrid = grid;
-  tree.append(el('div', { class: 'ol-empty', text: '本文档没有内置目录，可按页快速跳转：' }), grid.element);
+  panel.append(el('div', { class: 'ol-empty', text: '本文档没有内置目录，可按页快速跳转：' }), grid.element);
   grid.update();
 }
 
-/** The entry for the current page: the last one at or before it, the walk stopping at the first beyond it. */
-export function activeOutlineIndex(pages, current) {
-  let active = -1;
-  for (let k = 0; k < pages.length; k++) {
-    if (pages[k] > current) break;
-    active = k;
-  }
-  return active;
-}
-
+/** The panel follows the active viewer's page: its entry (or page button) is marked and shown. */
 export function syncOutlineUi() {
   const viewer = activeViewer();
   if (!isOutlineOpen() || !viewer) return;
-  const flat = viewer.outlineFlat;
-  if (!flat.length) {
-    viewer.pageGrid?.markCurrent(viewer.current);
-    viewer.pageGrid?.onScroll(); // the panel may have been hidden: its rows follow after this frame
-    return;
+  if (viewer.outlineTree) {
+    viewer.outlineTree.update(); // the panel may have been hidden: its rows follow now
+    viewer.outlineTree.markPage(viewer.current);
+  } else if (viewer.pageGrid) {
+    viewer.pageGrid.markCurrent(viewer.current);
+    viewer.pageGrid.onScroll(); // the panel may have been hidden: its rows follow after this frame
   }
-  const k = activeOutlineIndex(flat.map((e) => e.page), viewer.current);
-  const active = k >= 0 ? flat[k] : null;
-  flat.forEach((e) => e.element.classList.toggle('cur', e === active));
-  if (active && active !== viewer.outlineActive) revealWithin(viewer.outlineEl, active.element);
-  viewer.outlineActive = active;
 }

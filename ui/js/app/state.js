@@ -9,6 +9,8 @@ export const state = {
   theme: 'system',
   _sysDark: true,
   railOn: true,
+  /** Where each recently read document was left: [{ path, page, zoom, mode }], newest first (places.js). */
+  places: [],
   /** The spread choice: saved, and taken by new tabs. */
   spread: false,
   /** The page to jump to once the document being opened is shown (the `page` query parameter). */

@@ -18,6 +18,8 @@ import { toggleOutline } from './outline.js';
 import { toggleSignaturePanel } from './signature-panel.js';
 import { exportCurrentPage, exportAllPng, exportSavePdf } from './export-actions.js';
 import { printActiveDocument } from './print-action.js';
+import { showProperties } from './properties-dialog.js';
+import { togglePresentation } from './presentation.js';
 
 export const ZOOM_STEP = 1.2;
 
@@ -91,5 +93,7 @@ export function registerViewerActions() {
     exportAllPng: { label: '全部页 PNG', run: exportAllPng },
     exportPdf: { label: '转存为 PDF', run: exportSavePdf },
     openSettings: { label: '设置', run: openSettings },
+    present: { label: '演示（全屏）', run: togglePresentation, enabled: hasDoc, keys: ['F5', 'F11'], prevent: true },
+    properties: { label: '文档属性…', run: showProperties, enabled: hasDoc, keys: ['Ctrl+D'] },
   });
 }

@@ -51,6 +51,24 @@ export const PURPOSES = Object.freeze(['screen', 'thumbnail', 'export', 'print']
  */
 
 /**
+ * What a document says of itself, for the properties dialog: each text empty when the file
+ * says nothing. `version` is the format's version ("1.7", "1.0"); `extra` holds what only
+ * one format has, as [label, value] rows; `custom` the file's own named values.
+ * @typedef {{version:string, title:string, author:string, subject:string, keywords:string,
+ *            creator:string, producer:string, created:string, modified:string,
+ *            extra:[string, string][], custom:[string, string][]}} DocumentProperties
+ */
+
+/**
+ * What the shell hands to `openDocument` (open-document.js). `askPassword` is asked when the
+ * document is locked by a password: `{ wrong }` says the last answer was wrong; it resolves
+ * with the password, or with null when the user gives up (the open then rejects with an
+ * AbortError "已取消打开"). Without it a locked document fails to open. The engine keeps the
+ * password nowhere but in its library's open document.
+ * @typedef {{signal?:AbortSignal, askPassword?:(request:{wrong:boolean}) => Promise<string|null>}} OpenOptions
+ */
+
+/**
  * @typedef {object} DocumentEngine
  * @property {string} format            "OFD" or "PDF": for display only, never for branching.
  * @property {Capabilities} capabilities
@@ -75,6 +93,7 @@ export const PURPOSES = Object.freeze(['screen', 'thumbnail', 'export', 'print']
  *           The engine's own selectable text for a page drawn `width` px wide; an engine with the
  *           `textLayer` capability but without this gets a layer built from `pageText`.
  * @property {() => Promise<OutlineEntry[]>} outline
+ * @property {() => Promise<DocumentProperties>} [properties]
  * @property {() => Uint8Array} sourceBytes
  * @property {{title?:string, author?:string, drawnWith?:string, fonts?:{embedded:boolean, repaired?:boolean, file?:string}[],
  *            fontWarnings?:string[], notes?:string[]}} meta   `fonts` and `fontWarnings` for an engine that draws with the file's own fonts;

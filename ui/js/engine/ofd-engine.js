@@ -17,6 +17,23 @@ async function rasterPage(ofd, doc, index, { scale, rotation, signal }) {
   return canvas;
 }
 
+/** The properties of an OFD Document (see DocumentProperties in interface.js). */
+function ofdProperties(info = {}) {
+  return {
+    version: [info.version, info.docType && info.docType !== 'OFD' ? `（${info.docType}）` : ''].join(''),
+    title: info.title,
+    author: info.author,
+    subject: info.subject,
+    keywords: (info.keywords ?? []).join('；'),
+    creator: [info.creator, info.creatorVersion].filter(Boolean).join(' '),
+    producer: '',
+    created: info.date,
+    modified: info.modDate,
+    extra: [['摘要', info.abstract], ['文档用途', info.docUsage], ['文档标识', info.docId]].filter(([, v]) => v),
+    custom: info.custom ?? [],
+  };
+}
+
 const CAPABILITIES = Object.freeze({ pageText: true, signatures: true, outline: true, vectorDrawing: true, textLayer: true });
 
 /** The engine of an open OFD Document; `ofd` is the loaded OFD module, `bytes` the file. */
@@ -54,7 +71,8 @@ export function ofdEngine(ofd, doc, bytes) {
       return drawn;
     },
     pageText: (index, options) => ofd.ofdPageText(doc, index, options),
-    outline: async () => outlineEntries(doc.outline),
+    outline: async () => outlineEntries(await ofd.readOutline(doc)),
+    properties: async () => ofdProperties(doc.docInfo),
     sourceBytes: () => bytes,
     meta: {
       title: doc.docInfo?.title || '',

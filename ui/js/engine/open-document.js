@@ -9,10 +9,10 @@ import { mark } from '../trace.js';
 export const MSG_UNSUPPORTED = '不支持的文件类型，请选择 OFD 或 PDF';
 
 const OPENERS = {
-  async pdf(bytes) {
+  async pdf(bytes, { askPassword }) {
     const pdf = await import('../pdf.js');
     // The library takes over the bytes it is given; the engine keeps the file's own.
-    const doc = await pdf.parsePdf(bytes.slice());
+    const doc = await pdf.parsePdf(bytes.slice(), { askPassword });
     return pdfEngine(pdf, doc, bytes);
   },
   async ofd(bytes) {
@@ -27,13 +27,17 @@ const OPENERS = {
 /**
  * The DocumentEngine of a file's bytes (`name` decides when the bytes do not). Rejects
  * with a Chinese message for a file of no known format or one that cannot be read, and
- * with an AbortError when `signal` fires before the document is handed out.
+ * with an AbortError when `signal` fires before the document is handed out or when the user
+ * gives up at the password (see OpenOptions in interface.js).
+ * @param {Uint8Array} bytes
+ * @param {string} name
+ * @param {import('./interface.js').OpenOptions} [options]
  */
-export async function openDocument(bytes, name, { signal } = {}) {
+export async function openDocument(bytes, name, { signal, askPassword } = {}) {
   throwIfAborted(signal);
   const kind = detectKind(bytes, name);
   if (!kind) throw new Error(MSG_UNSUPPORTED);
-  const engine = await OPENERS[kind](bytes);
+  const engine = await OPENERS[kind](bytes, { askPassword });
   if (signal?.aborted) {
     await engine.destroy().catch(() => {});
     throw abortError();

@@ -44,6 +44,7 @@ export function pdfEngine(pdf, doc, bytes) {
     textReader: () => pdf.openTextReader(doc, bytes),
     textLayer: (index, { width, rotation = 0 }) => pdf.renderPdfTextLayer(doc, index, width, rotation),
     outline: async () => outlineEntries(await pdf.getPdfOutline(doc)),
+    properties: async () => pdf.pdfProperties(doc),
     sourceBytes: () => bytes,
     meta: { title: String(doc.meta?.Title ?? ''), author: String(doc.meta?.Author ?? ''), drawnWith: 'pdf.js' },
     activate() {},

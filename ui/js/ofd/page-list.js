@@ -2,9 +2,11 @@
 // document (1,000 pages make 58 KB of <ofd:Page/> elements), and building a DOM for it
 // costs several times more than reading it as text. So the plain form of the list (Page
 // elements with quoted attributes and white space between) is read by a scanner and cut
-// out before the rest is parsed; any other form is left whole to the XML parser.
+// out before the rest is parsed; any other form is left whole to the XML parser. The
+// outline parts are cut out too (outline-parts.js).
 
 import { attr, collect, first, parseXml } from './xml.js';
+import { cutOutlineParts, outlinePartsOf, partsCutAsMarked } from './outline-parts.js';
 
 // Put on the emptied Pages element, so that the parsed tree shows whether the cut was
 // the document's real page list (and not text inside a comment, say).
@@ -77,25 +79,26 @@ function refsFromTree(root) {
 }
 
 /**
- * Parses Document.xml: { root, refs } with the root element and the page references
- * ({ id, loc }, as written, in order) of its page list. Fails like parseXml on the text;
- * elements nested too deep are left out (xml.js `truncation`).
+ * Parses Document.xml: { root, refs, outlineParts } with the root element, the page
+ * references ({ id, loc }, as written, in order) of its page list, and the texts of its
+ * outline parts (see outline-parts.js), which the parsed root holds emptied. Fails like
+ * parseXml on the text; elements nested too deep are left out (xml.js `truncation`).
  */
 export function parseDocumentRoot(text, name) {
   const split = splitPageList(text);
-  if (split) {
+  const { text: rest, parts } = cutOutlineParts(split ? split.text : text);
+  if (split || rest !== text) {
     let root;
     try {
-      root = parseXml(split.text, name, { trimDeep: true }).documentElement;
+      root = parseXml(rest, name, { trimDeep: true }).documentElement;
     } catch {
       root = undefined; // reported below, against the text as it was
     }
-    const list = root && first(root, 'Pages');
-    if (list?.hasAttribute(MARK)) {
-      list.removeAttribute(MARK);
-      return { root, refs: split.refs };
+    const list = split && root && first(root, 'Pages');
+    if (root && (!split || list?.hasAttribute(MARK)) && partsCutAsMarked(root, parts)) {
+      list?.removeAttribute(MARK);
+      return { root, refs: split ? split.refs : refsFromTree(root), outlineParts: parts };
     }
   }
-  const root = parseXml(text, name, { trimDeep: true }).documentElement;
-  return { root, refs: refsFromTree(root) };
+      root = parseXml(rest, name, { trimDeep: true }).documentElement;
 }

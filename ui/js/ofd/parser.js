@@ -3,19 +3,13 @@
 
 import { openZip } from '../zip.js';
 import { loadFonts } from './fonts.js';
-import { documentOutline } from './outlines.js';
 import { addResources, emptyResources, readTemplates } from './resources.js';
 import { pageBoxSides, readPageAreas } from './areas.js';
 import { parseDocumentRoot } from './page-list.js';
+import { readDocInfo } from './doc-info.js';
 import { attr, collect, deepText, dirOf, first, parseXml, resolvePath, truncation } from './xml.js';
 
 const DEFAULT_ROOT = 'Doc_0/Document.xml';
-
-function readDocInfo(body) {
-  const info = first(body, 'DocInfo');
-  const text = (name) => deepText(first(info, name));
-  return { author: text('Author'), creator: text('Creator'), date: text('CreationDate'), title: text('Title'), subject: text('Subject') };
-}
 
 /** Page size in millimetres from a PhysicalBox text: a missing or unusable side is A4's. */
 export function pageSizeOf(boxText, fallback = { w: 210, h: 297 }) {
@@ -81,13 +75,6 @@ function readPages(refs, rootDir) {
   return pages;
 }
 
-/** The index of each page by its ID (an ID given twice leads to its later page). */
-function pageIndexOf(pages) {
-  const pageIndex = new Map();
-  pages.forEach((page, index) => pageIndex.set(page.id, index));
-  return pageIndex;
-}
-
 function missingEntryFile(zip) {
   if (zip.damaged && !zip.has('OFD.xml')) return 'ZIP 目录已损坏，找不到 OFD.xml';
   return '缺少 OFD.xml，不是标准 OFD 文件';
@@ -101,14 +88,15 @@ export async function readOfd(buffer) {
   const zip = await openZip(buffer);
   const ofdText = await zip.text('OFD.xml');
   if (!ofdText) throw new Error(missingEntryFile(zip));
-  const body = collect(parseXml(ofdText, 'OFD.xml').documentElement, 'DocBody')[0];
+  const ofdRoot = parseXml(ofdText, 'OFD.xml').documentElement;
+  const body = collect(ofdRoot, 'DocBody')[0];
   if (!body) throw new Error('OFD.xml 中缺少 DocBody');
-  const docInfo = readDocInfo(body);
+  const docInfo = readDocInfo(body, ofdRoot);
 
   const rootPath = resolvePath('', deepText(first(body, 'DocRoot')) || DEFAULT_ROOT);
   const rootText = await zip.text(rootPath);
   if (!rootText) throw new Error(`缺少文档根对象：${rootPath}`);
-  const { root, refs } = parseDocumentRoot(rootText, rootPath);
+  const { root, refs, outlineParts } = parseDocumentRoot(rootText, rootPath);
   const notes = [trimmedNote(root, rootPath)];
   const rootDir = dirOf(rootPath);
   const common = first(root, 'CommonData');
@@ -134,18 +122,14 @@ export async function readOfd(buffer) {
   const pages = readPages(refs, rootDir);
   if (pages.length === 0) throw new Error('文档中没有页面');
 
-  let outline;
   return {
     zip,
     docInfo,
     pageW: size.w,
     pageH: size.h,
     pages,
-    // read when first asked for: its page table costs as much as the pages are many
-    get outline() {
-      outline ??= documentOutline(root, pageIndexOf(pages));
-      return outline;
-    },
+    // the outline's texts, read when first asked for (outlines.js)
+    outlineParts,
     fonts,
     images,
     fontWarnings: new Set(),

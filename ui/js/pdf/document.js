@@ -9,6 +9,7 @@ export { PT2MM, ownRotation };
 
 export const MSG_ENCRYPTED = '该 PDF 已加密，需要密码才能打开';
 export const MSG_PARSE_PREFIX = 'PDF 解析失败：';
+export const MSG_OPEN_CANCELLED = '已取消打开';
 
 /** The causes PDF.js's exceptions stand for, by their names. */
 export const PDFJS_CAUSES = {
@@ -50,12 +51,13 @@ export async function pageSizeKnown(doc, index) {
   return doc.pages[index];
 }
 
+/** The Info dictionary and the XMP title, where the file has them. */
 async function readMeta(pdf) {
   try {
     const md = await pdf.getMetadata();
-    return md?.info || {};
+    return { info: md?.info || {}, xmpTitle: String(md?.metadata?.get?.('dc:title') ?? '') };
   } catch {
-    return {};
+    return { info: {}, xmpTitle: '' };
   }
 }
 
@@ -76,7 +78,7 @@ export function loadingTask(lib, bytes, { ownWorker = false } = {}) {
   });
 }
 
-function documentOf(pdf, first, meta) {
+function documentOf(pdf, first, { info, xmpTitle }) {
   const sizes = pageSizeState(pdf.numPages, first);
   const doc = {
     kind: 'pdf',
@@ -88,7 +90,8 @@ function documentOf(pdf, first, meta) {
     pdf,
     proxies: new Map(first ? [[0, first]] : []),
     fetching: new Map(),
-    meta,
+    meta: info,
+    xmpTitle,
     fonts: new Map(),
     fontWarnings: new Set(),
     sizeListeners: sizes.listeners,
@@ -108,15 +111,46 @@ function documentOf(pdf, first, meta) {
 }
 
 /**
+ * Answers the task's requests for a password through `askPassword({ wrong })` (a promise of
+ * the password, or null to give up). The password is handed to the library and kept nowhere.
+ * Returns whether the user gave up.
+ */
+function answerPasswords(lib, task, askPassword) {
+  const state = { cancelled: false, asked: false };
+  task.onPassword = (update, reason) => {
+    state.asked = true;
+    const wrong = reason === lib.PasswordResponses?.INCORRECT_PASSWORD;
+    const giveUp = () => {
+      state.cancelled = true;
+      update(new Error(MSG_OPEN_CANCELLED));
+    };
+    Promise.resolve()
+      .then(() => askPassword({ wrong }))
+      .then((password) => (typeof password === 'string' ? update(password) : giveUp()), giveUp);
+  };
+  return state;
+}
+
+/** The error of an open the user gave up at the password. */
+function cancelledOpen() {
+  return new DOMException(MSG_OPEN_CANCELLED, 'AbortError');
+}
+
+/**
  * Turns a PDF file's bytes into a Document (the library takes the bytes over). Resolves as
  * soon as page 1 is read; `sizesSettled` resolves when every page's size has been read.
+ * A file that needs a password asks for it through `askPassword` (see answerPasswords);
+ * without it, or when the user gives up, opening fails.
  */
-export async function parsePdf(bytes) {
+export async function parsePdf(bytes, { askPassword } = {}) {
   const lib = await loadPdfJs();
   let pdf;
+  const task = loadingTask(lib, bytes);
+  const passwords = askPassword ? answerPasswords(lib, task, askPassword) : null;
   try {
-    pdf = await loadingTask(lib, bytes).promise;
+    pdf = await task.promise;
   } catch (err) {
+    if (passwords?.cancelled) throw cancelledOpen();
     throw openFailure(err);
   }
   let first;
@@ -128,6 +162,8 @@ export async function parsePdf(bytes) {
     throw err;
   }
   const doc = documentOf(pdf, first, meta);
+  // a second worker of its own would need the password again (text-reader.js)
+  doc.needsPassword = !!passwords?.asked;
   doc.sizesSettled = readSizesInBackground(doc, (i) => pageProxy(doc, i));
   return doc;
 }

@@ -23,7 +23,7 @@ const SECOND_AT_ONCE = 2;
 export function openTextReader(doc, bytes) {
   const lib = loadedPdfJs();
   const cores = globalThis.navigator?.hardwareConcurrency ?? 2;
-  if (!lib || !bytes || doc.pages.length <= SECOND_WORKER_MIN_PAGES || cores < 2) {
+  if (!lib || !bytes || doc.needsPassword || doc.pages.length <= SECOND_WORKER_MIN_PAGES || cores < 2) {
     return { pageText: (index, options) => pdfPageText(doc, index, options), close() {}, ready: Promise.resolve() };
   }
   const task = loadingTask(lib, bytes.slice(), { ownWorker: true });

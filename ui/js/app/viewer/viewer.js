@@ -68,8 +68,8 @@ export class Viewer {
     this.pagesBox = el('div', { class: 'pages-box' });
     this.pagesSlot = el('div', { class: 'viewer-slot aside' }, [this.pagesBox]);
     this.outlineEl = el('div', { class: 'outline-tree', hidden: '' });
-    this.outlineFlat = [];
-    this.outlineActive = null;
+    this.outlineTree = null;
+    this.pageGrid = null;
     this.pageViews = new Map();
     this.pageList = new VirtualList(this.pagesBox, {
       element: (i) => this.pageView(i).element,
@@ -445,6 +445,8 @@ export class Viewer {
     this.pageViews.clear();
     this.rail.destroy();
     this.pagesSlot.remove();
+    this.outlineTree?.destroy();
+    this.pageGrid?.destroy();
     this.outlineEl.remove();
     this.sizeOff?.();
     const engine = this.engine;

@@ -12,6 +12,7 @@ import { PageResources } from './page-resources.js';
 import { drawNode } from './svg-draw.js';
 import { ROOT_STYLE } from './style.js';
 import { writeOutline } from './outline.js';
+import { readOutline } from '../../ofd/outlines.js';
 import { writePicturePage } from './picture-page.js';
 import { hostSystemFonts } from './fonts/system-font.js';
 import { deflate } from './deflate.js';
@@ -114,7 +115,7 @@ export async function exportOfdVectorPdf(doc, { rotations = () => 0, sink, signa
     throwIfAborted(signal);
     await env.fonts.writeAll();
     await file.object(env.pagesRef, `<< /Type /Pages /Count ${total} /Kids [${env.pageRefs.map((r) => `${r} 0 R`).join(' ')}] >>`);
-    const outline = await writeOutline(file, doc.outline, env.pageRefs);
+    const outline = await writeOutline(file, await readOutline(doc), env.pageRefs);
     const info = file.reserve();
     await file.object(info, infoDictionary(doc));
     const catalog = file.reserve();

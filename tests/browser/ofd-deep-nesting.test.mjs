@@ -22,26 +22,27 @@ function openDeep(bytes) {
     try { doc = await openDoc(url); } catch (e) { return { error: e.message }; }
     const depth = (nodes) => (nodes.length ? 1 + depth(nodes[0].children) : 0);
     const svg = await ofd.renderPage(doc, 0);
+    const outline = await ofd.readOutline(doc);
     return {
       notes: doc.notes,
-      outline: [depth(doc.outline), doc.outline[0]?.title],
+      outline: [depth(outline), outline[0]?.title, outline.omitted ?? 0],
       note: svg.dataset.note ?? null,
       texts: [...svg.querySelectorAll('text')].map((t) => t.textContent),
     };
   }, url);
 }
 
-test('an outline nested ten thousand deep is kept to the depth limit and the document says so', async () => {
+test('an outline nested ten thousand deep is kept to the outline depth limit and says what it left', async () => {
   const bookmarks = nested('<ofd:Bookmark Name="第一章"><ofd:Dest Type="XYZ" PageID="1"/>', '</ofd:Bookmark>', DEEP);
   const outlines = nested('<ofd:OutlineElem Title="第一节">', '</ofd:OutlineElem>', DEEP);
   const page = pageXml(textObject({ text: '正文' }));
   for (const rootExtra of [`<ofd:Bookmarks>${bookmarks}</ofd:Bookmarks>`, `<ofd:Outlines>${outlines}</ofd:Outlines>`]) {
     const r = await openDeep(ofdFixture({ pages: [page], rootExtra }));
     assert.equal(r.error, undefined, r.error);
-    // Document, Bookmarks (or Outlines), then the outline's own levels
-    assert.deepEqual(r.outline[0], LIMITS.xmlDepth - 2);
+    // The outline is read from its text, apart from the document's tree, to its own depth.
+    assert.equal(r.outline[0], LIMITS.outlineDepth);
     assert.match(r.outline[1], /^第一[章节]$/);
-    assert.deepEqual(r.notes, [`目录层级过深，已省略第 ${LIMITS.xmlDepth - 2} 层以下的部分`]);
+    assert.equal(r.outline[2], DEEP - LIMITS.outlineDepth, 'the entries left out are counted for the panel');
     assert.deepEqual([r.texts, r.note], [['正文'], null]);
   }
 });

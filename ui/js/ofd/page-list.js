@@ -100,5 +100,6 @@ export function parseDocumentRoot(text, name) {
       return { root, refs: split ? split.refs : refsFromTree(root), outlineParts: parts };
     }
   }
-      root = parseXml(rest, name, { trimDeep: true }).documentElement;
+  const root = parseXml(text, name, { trimDeep: true }).documentElement;
+  return { root, refs: refsFromTree(root), outlineParts: outlinePartsOf(root) };
 }

@@ -28,7 +28,7 @@ const ALLOWED = new Set([
   'JBIG2', 'CRC', 'DEFLATE', 'UTF', 'GB18030', 'GBK', 'TRUETYPE', 'OPENTYPE', 'CFF', 'SES', 'SM2',
   'SM3', 'X509', 'PEM', 'DER', 'RSA', 'ECDSA', 'SHA', 'CA', 'DOCBODY', 'OK', 'ID', 'URL', 'HTTP',
   'LUMVO', 'PDFJS', 'WEBKIT', 'GTK', 'B', 'KB', 'MB', 'GB', 'KIB', 'MIB', 'GIB', 'MS', 'MM', 'PX',
-  'PT', 'DPI', 'PPI', 'A3', 'A4', 'A5', 'B5', 'ESC', 'ENTER', 'TAB', 'F3', 'F11',
+  'PT', 'DPI', 'PPI', 'A3', 'A4', 'A5', 'B5', 'ESC', 'ENTER', 'TAB', 'F3', 'F5', 'F11', 'XMP',
 ]);
 
 // File names and paths ("OFD.xml", "Doc_0/Document.xml", "/home/a/b.ofd") and keys ("Ctrl+W")

@@ -22,7 +22,7 @@ const FULLSCREEN_CHANGES = ['fullscreenchange', 'webkitfullscreenchange'];
 
 function enterFullscreen(element) {
   const request = element.requestFullscreen ?? element.webkitRequestFullscreen;
-  if (!request) return Promise.reject(new Error('no full screen'));
+  if (!request) return Promise.reject(new Error('此环境不支持全屏'));
   return Promise.resolve(request.call(element, { navigationUI: 'hide' }));
 }
 

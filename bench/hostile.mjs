@@ -8,8 +8,8 @@ import { readFileSync, readdirSync } from 'node:fs';
 import { deflateRawSync } from 'node:zlib';
 import { loadavg } from 'node:os';
 import { openBrowser } from '../tests/support/browser.mjs';
-import { NS, ofdFixture, ofdXml, pageXml, pathObject, signatureFiles, textObject, imageObject } from '../tests/support/ofd-fixture.mjs';
-import { genericRegion, jbig2File, pageInfo } from '../tests/support/jbig2-fixture.mjs';
+import { NS, ofdFixture, ofdXml, pageXml, pathObject, signatureFiles, textObject } from '../tests/support/ofd-fixture.mjs';
+import { deepOutline, deepPage, hugeJbig2, hugeOutline, manyObjects, manyObjectsAndLongCode } from './crafted-ofd.mjs';
 import { openViewer } from '../tests/browser/viewer/viewer-fixtures.mjs';
 import { printTable } from './ofd-table.mjs';
 
@@ -38,35 +38,11 @@ function fan() {
   return ofdFixture({ pages: [pageXml(ref(60))], publicExtra: units(chain) });
 }
 
-function manyObjects(n) {
-  const objects = [];
-  for (let i = 0; i < n; i++) objects.push(textObject({ id: i + 1, text: `第${i}行`, x: (i % 7) * 28, y: 5 + (i % 280) }));
-  return ofdFixture({ pages: [pageXml(objects.join(''))] });
-}
 
-/** 100,000 one-character text objects after one TextCode of 5 MB. */
-function manyObjectsAndLongCode() {
-  const objects = [textObject({ id: 1, text: 'ABCDE'.repeat(1024 * 1024) })];
-  for (let i = 0; i < 100000; i++) objects.push(textObject({ id: i + 2, text: '字', x: (i % 7) * 28, y: 5 + (i % 280) }));
-  return ofdFixture({ pages: [pageXml(objects.join(''))] });
-}
 
-/** A scan page: a JBIG2 image declaring 60000 × 60000 pixels (1.6 KB) and a line of text. */
-function hugeJbig2() {
-  const scan = jbig2File([pageInfo(60000, 60000), genericRegion(1, 60000, 60000, new Array(1500).fill(0))]);
-  return ofdFixture({ pages: [pageXml(imageObject({ resource: 5, boundary: '0 0 210 297' }) + textObject({ text: '扫描件' }))], images: { 5: { file: 'scan.jb2', data: scan } } });
-}
 
-const nested = (open, close, n, inner = '') => open.repeat(n) + inner + close.repeat(n);
 
-function deepOutline(n) {
-  const marks = nested('<ofd:Bookmark Name="第一章"><ofd:Dest Type="XYZ" PageID="1"/>', '</ofd:Bookmark>', n);
-  return ofdFixture({ pages: [pageXml(textObject({ text: '正文' }))], rootExtra: `<ofd:Bookmarks>${marks}</ofd:Bookmarks>` });
-}
 
-function deepPage(n) {
-  return ofdFixture({ pages: [pageXml(textObject({ text: '表面' }) + nested('<ofd:PageBlock>', '</ofd:PageBlock>', n, textObject({ id: 2, text: '深处' })))] });
-}
 
 function shiftedDirectory() {
   return Buffer.concat([Buffer.alloc(4096, 0x20), ofdFixture({ pages: [pageXml(textObject({ text: '偏移的目录' }))] })]);
@@ -208,19 +184,6 @@ for (const [name, make] of CASES) {
 printTable(`Crafted documents in the viewer (targets: answered within 5 s, no task over 500 ms, renderer under 1 GB; load average ${loadavg().map((v) => v.toFixed(1)).join(' ')})`,
   ['case', 'file', 'to message or page', 'longest task', 'renderer peak', 'shown'], rows);
 
-// A quarter of a million outline entries: the time to open, then to the first rows of 目录 and
-// the longest task meanwhile (the outline is read in slices up to its budget, its rows made
-// only near the view).
-function hugeOutline(entries = 250000, perChapter = 500) {
-  const go = (id) => `<ofd:Actions><ofd:Action Event="CLICK"><ofd:Goto><ofd:Dest Type="XYZ" PageID="${id}"/></ofd:Goto></ofd:Action></ofd:Actions>`;
-  const chapters = [];
-  for (let c = 0; c * perChapter < entries; c++) {
-    const sections = [];
-    for (let k = 1; k < perChapter && c * perChapter + k < entries; k++) sections.push(`<ofd:OutlineElem Title="${k}节"/>`);
-    chapters.push(`<ofd:OutlineElem Title="第${c + 1}章">${go(1 + (c % 3))}${sections.join('')}</ofd:OutlineElem>`);
-  }
-  return ofdFixture({ pages: [0, 1, 2].map((i) => pageXml(pathObject({ id: 10 + i }))), rootExtra: `<ofd:Outlines>${chapters.join('')}</ofd:Outlines>` });
-}
 
 async function outlineCase() {
   const name = 'outline of 250,000 entries';

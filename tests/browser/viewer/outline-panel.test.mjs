@@ -117,7 +117,7 @@ test('an outline past the budget: the first level at once, rows only near the vi
   await ctx.page.evaluate(() => window.__lumvo.open('/docs/big.ofd'));
   await ctx.page.waitForFunction(() => document.querySelectorAll('#tabList .tab').length === 2 && !document.getElementById('busy').classList.contains('on'));
   await openPanel();
-  assert.equal(await ctx.page.$eval('#outlineTree .ol-note', (e) => e.textContent), '目录条目过多，只显示了前 2,500 个，另有 1,900 个未读取');
+  assert.equal(await ctx.page.$eval('#outlineTree .ol-note', (e) => e.textContent), '目录条目过多或层级过深，只显示了前 2,500 个，另有 1,900 个未读取');
   const mounted = await ctx.page.$$eval('#outlineTree .ol-item', (els) => els.length);
   assert.ok(mounted > 5 && mounted < 80, `${mounted} rows in the document`);
   assert.deepEqual((await rows()).slice(0, 3), ['第1章 *', '  1.1', '  1.2']);

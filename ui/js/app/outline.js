@@ -43,7 +43,7 @@ const count = (n) => String(n).replace(/\B(?=(\d{3})+(?!\d))/g, ',');
 
 /** What the panel says of an outline that the budget cut short. */
 export function omittedNote(shown, omitted) {
-  return `目录条目过多，只显示了前 ${count(shown)} 个，另有 ${count(omitted)} 个未读取`;
+  return `目录条目过多或层级过深，只显示了前 ${count(shown)} 个，另有 ${count(omitted)} 个未读取`;
 }
 
 /** Reads the viewer's outline (once) and shows it in its panel. */

@@ -6,6 +6,7 @@ import assert from 'node:assert/strict';
 import { makePdf } from '../pdf-fixtures.mjs';
 import { ofdFixture, pageXml, pathObject } from '../../support/ofd-fixture.mjs';
 import { OFD_TYPE, PDF_TYPE, viewerSession } from './viewer-fixtures.mjs';
+import { settleOn } from '../shell/viewer-page.mjs';
 
 /** makePdf's one page with an incremental update: an Info dictionary of `info` and, when given, an XMP title. */
 function pdfWithInfo(info, xmpTitle) {
@@ -69,7 +70,7 @@ test('an OFD: the file, its format, the page being read, the DocInfo and custom 
   });
   assert.match(p.大小, /^\d+(\.\d)? KB（[\d,]+ 字节）$/);
   await ctx.page.keyboard.press('End');
-  await ctx.page.waitForFunction(() => document.getElementById('pageInput').value === '2');
+  await settleOn(ctx.page, 1);
   const menu = async () => {
     await ctx.page.click('#stage', { button: 'right', position: { x: 400, y: 300 } });
     await ctx.page.click('#ctxMenu .ctx-item:has-text("文档属性")');
